@@ -1,0 +1,3 @@
+#include "controls/module.h"
+
+HINSTANCE moduleInstance = nullptr;

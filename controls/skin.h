@@ -1,0 +1,64 @@
+// Skin resources and the drawing helpers every kit control shares: loading
+// the background bitmap and the raw 32-bit images, compositing them with
+// transparency, tint and fade, key-colour copies, lines and focus frames.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Raw pixels 0xTTBBGGRR (T = transparency, 0 opaque), row by row from the top,
+// no header; width and height are those of the control that draws it.
+typedef uint32_t SkinImage;
+
+// Warm tint of lit buttons and active thumbs: red x255/235, green x248/235,
+// blue x120/235 (divisor in the top byte).
+constexpr COLORREF litTint = 0xEB78F8FF;
+
+// Skin resource ids.
+enum SkinResourceId : int {
+    kSkinBackground = 103,
+    kImgEditFace = 118,
+    kImgThumbHorizontal = 119,
+    kImgButtonPressed = 120,
+    kImgArrowPressed = 121,
+    kImgSetupNormal = 122,
+    kImgSetupPressed = 123,
+    kImgButtonNormal = 124,
+    kImgArrowNormal = 125,
+    kImgMeterLit = 128,
+    kImgMeterUnlit = 129,
+    kImgSmallButton = 130,
+    kImgWideButtonNormal = 135,
+    kImgWideButtonPressed = 137,
+    kImgThumbTall = 139,
+    kImgThumbShort = 140,
+    kBmpLightOff = 111,
+    kBmpLightDarkRed = 112,
+    kBmpLightRed = 113,
+    kBmpLightGreen = 141,
+    kBmpLightYellow = 142,
+    kBmpSideGlyph = 7500,
+};
+
+constexpr int kSkinWidth = 506;
+constexpr int kSkinHeight = 314;
+
+const SkinImage* loadSkinImage(HMODULE module, int id);
+HBITMAP loadSkinBitmap(HMODULE module, int id, HPALETTE* palette);
+HPALETTE createBitmapPalette(const BITMAPINFOHEADER* header, int* count);
+
+void blendSkinImage(HDC dc, int x, int y, int width, int height, const SkinImage* image, int fade,
+                    COLORREF tint, int tintRegion);
+void blendSkinImagePart(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY,
+                        const SkinImage* image, int fade, COLORREF tint, int rowLength);
+void drawKeyedBitmap(HDC dc, int x, int y, HBITMAP bitmap, int sourceX, int sourceY, int width, int height,
+                     COLORREF keyColour);
+void drawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
+void drawFocusFrame(HDC dc, const RECT* rect);
+void drawEditFocusFrame(HDC dc, const RECT* rect);
+void childRectInParent(HWND window, RECT* rect);
+
+// Copies the part of the skin under a child window into dc at (0, 0): how a
+// kit control paints its background. Does nothing for a null skin.
+void paintSkinBehind(HWND window, HDC dc, HBITMAP skin);

@@ -1,0 +1,25 @@
+// The gate engine: coefficient derivation, allpass sections and the two
+// processing entry points, as free functions on a GateState.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/gate_state.h"
+
+// trunc(n_Lookahead * fs * 0.0001f), with single-precision constants.
+int32_t lookaheadSamplesFor(int32_t lookaheadControl, float sampleRate);
+
+AllpassCoefficients allpassCoefficients(float f, float q, float fs);
+
+// Recomputes every derived value from the control values and fs; clears
+// coefficientsStale first. Filter state is never touched.
+void updateCoefficients(GateState& s, float sampleRate);
+
+// The audio path. accumulate = true adds to the outputs (process), false
+// writes over them (processReplacing). Inputs and outputs may alias.
+void processGate(GateState& s, float sampleRate, float** inputs, float** outputs,
+                 int32_t sampleFrames, bool accumulate);
+
+// Restarts the engine from silence (resume): follower, counters, filter
+// states and delay contents cleared; the delay buffers must already exist.
+void resetGateEngine(GateState& s);

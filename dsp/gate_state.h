@@ -1,0 +1,93 @@
+// Everything the gate engine reads and writes, as one plain record that the
+// effect object inherits. Words shared with other threads are atomics (relaxed:
+// only whole-word writes are needed); the rest belongs to the audio thread.
+//
+// Glossary of the audio-thread state:
+//   gainStage1/2   two-stage gain follower; gainStage2 is the applied gain
+//   holdCount      samples left before a sub-threshold sidechain releases
+//   punchCount     samples left on the punch plateau; then punchNow decays
+//   punchNow       current punch amount (0 = no boost)
+//   delayWrite/Read  free-running lookahead counters, reduced AND 8191
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "plugin/parameters.h"
+
+struct AllpassCoefficients {
+    float c;   // first-order section
+    float a2;  // second-order section
+    float a1;
+};
+
+struct AllpassState {
+    float y1st;  // last output of the first-order section
+    float y2nd;  // last output of the second-order section
+    float x2, x1;
+    float y2, y1;
+};
+
+// Block peaks published by the audio thread; meterReset is the hand-over flag
+// (the editor sets it once it has read the values, processing clears it).
+struct MeterBlock {
+    std::atomic<float> scPeakL{0.0f};
+    std::atomic<float> scPeakR{0.0f};
+    std::atomic<float> outPeakL{0.0f};
+    std::atomic<float> outPeakR{0.0f};
+    std::atomic<float> minGain{0.0f};
+    std::atomic<int32_t> meterReset{0};
+};
+
+constexpr int32_t kDelaySize = 8192;  // samples per channel, power of two
+constexpr int32_t kDelayMask = kDelaySize - 1;
+
+enum FilterStateIndex : int32_t {
+    kLowcutLeft = 0,
+    kLowcutRight,
+    kHighcutLeft,
+    kHighcutRight,
+    kPunchLeft,
+    kPunchRight,
+    kNumFilterStates
+};
+
+struct GateState {
+    // Shared with the host's and the editor's threads.
+    std::atomic<int32_t> controls[kNumParams];
+    std::atomic<bool> coefficientsStale{true};
+    std::atomic<int32_t> bypass{0};
+    std::atomic<int32_t> clipCount[2];
+    MeterBlock meters;
+
+    // Audio thread only.
+    int32_t delayWrite = 0;
+    int32_t delayRead = 0;
+    float* delayL = nullptr;  // kDelaySize floats, allocated at resume
+    float* delayR = nullptr;
+    float gainStage1 = 0.0f;
+    float gainStage2 = 0.0f;
+    int32_t holdCount = 0;
+    int32_t punchCount = 0;
+    float punchNow = 0.0f;
+    AllpassState filterStates[kNumFilterStates] = {};
+
+    // Derived coefficients (updateCoefficients).
+    int32_t lookaheadSamples = 0;
+    AllpassCoefficients highcutCoefs = {};
+    AllpassCoefficients lowcutCoefs = {};
+    AllpassCoefficients punchCoefs = {};
+    float attackCoef = 0.0f;
+    float releaseCoef = 0.0f;
+    float thresholdGain = 0.0f;
+    float punchAmount = 0.0f;
+    float outputGain = 0.0f;
+    int32_t holdSamples = 0;
+    int32_t punchSamples = 0;
+
+    GateState() {
+        for (auto& c : controls) c.store(0, std::memory_order_relaxed);
+        for (auto& c : clipCount) c.store(0, std::memory_order_relaxed);
+    }
+    int32_t control(int32_t index) const { return controls[index].load(std::memory_order_relaxed); }
+};

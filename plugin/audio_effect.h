@@ -1,0 +1,109 @@
+// Our own plug-in side of the VST 2 interface: the effect base classes that
+// route the host's dispatcher requests to virtual operations, and the editor
+// base class. Everything not overridden answers with a harmless default.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "plugin/vst2.h"
+
+class AudioEffect;
+
+class AEffEditor {
+public:
+    explicit AEffEditor(AudioEffect* effect);
+    virtual ~AEffEditor() = default;
+
+    virtual bool getRect(ERect** rect);
+    virtual bool open(void* parentWindow);
+    virtual void close();
+    virtual void idle();
+    virtual void update();
+    virtual void postUpdate();
+
+    AudioEffect* getEffect() const { return effect; }
+    void* getSystemWindow() const { return systemWindow; }
+
+protected:
+    AudioEffect* effect;
+    void* systemWindow = nullptr;
+    // Set by any thread that changes a parameter, cleared on the UI thread.
+    std::atomic<int32_t> updateFlag{0};
+};
+
+class AudioEffect {
+public:
+    AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams);
+    virtual ~AudioEffect();
+
+    AudioEffect(const AudioEffect&) = delete;
+    AudioEffect& operator=(const AudioEffect&) = delete;
+
+    AEffect* getAeffect() { return &cEffect; }
+    static AudioEffect* fromAeffect(AEffect* e);
+
+    virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+
+    virtual void process(float** inputs, float** outputs, int32_t sampleFrames);
+    virtual void processReplacing(float** inputs, float** outputs, int32_t sampleFrames);
+    virtual void setParameter(int32_t index, float value);
+    virtual float getParameter(int32_t index);
+    virtual void setProgram(int32_t program) { curProgram = program; }
+    virtual void setProgramName(char* name);
+    virtual void getProgramName(char* name);
+    virtual void getParameterLabel(int32_t index, char* text);
+    virtual void getParameterDisplay(int32_t index, char* text);
+    virtual void getParameterName(int32_t index, char* text);
+    virtual void suspend() {}
+    virtual void resume() {}
+    virtual void setSampleRate(float rate);
+    virtual void setBlockSize(int32_t size);
+    virtual int32_t getVstVersion() { return 2; }
+
+    float getSampleRate() const { return sampleRate.load(std::memory_order_relaxed); }
+    int32_t getBlockSize() const { return blockSize.load(std::memory_order_relaxed); }
+    int32_t getProgram() const { return curProgram; }
+    audioMasterCallback getAudioMaster() const { return audioMaster; }
+
+    void setUniqueID(int32_t id) { cEffect.uniqueID = id; }
+    void setNumInputs(int32_t n) { cEffect.numInputs = n; }
+    void setNumOutputs(int32_t n) { cEffect.numOutputs = n; }
+    void setInitialDelay(int32_t delay) { cEffect.initialDelay = delay; }
+    void canMono(bool state = true);
+    void canProcessReplacing(bool state = true);
+    void setEditor(AEffEditor* e);
+    AEffEditor* getEditor() const { return editor; }
+
+protected:
+    intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f);
+
+    audioMasterCallback audioMaster;
+    AEffEditor* editor = nullptr;
+    std::atomic<float> sampleRate{44100.0f};
+    std::atomic<int32_t> blockSize{1024};
+    int32_t numPrograms;
+    int32_t numParams;
+    int32_t curProgram = 0;
+    AEffect cEffect;
+};
+
+// The VST 2.x extension layer. We override no extension request, so this adds
+// only the requests every 2.x host sends, answered with their defaults.
+class AudioEffectX : public AudioEffect {
+public:
+    AudioEffectX(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams)
+        : AudioEffect(audioMaster, numPrograms, numParams) {}
+
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                        float opt) override;
+};
+
+// Longest texts we hand to a host, terminator included. Hosts allocate at
+// least these sizes; longer names are cut rather than overrun a buffer.
+constexpr int kHostParamNameCapacity = 16;
+constexpr int kHostParamTextCapacity = kVstMaxParamStrLen + 1;
+
+// Copies at most capacity - 1 characters and always terminates.
+void copyHostText(char* dst, const char* src, int capacity);

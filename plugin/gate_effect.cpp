@@ -1,0 +1,166 @@
+// GateEffect: program handling, parameters in both forms, suspend and resume.
+#include "plugin/gate_effect.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "dsp/gate_engine.h"
+
+void defaultProgram(GateProgram& program) {
+    for (int32_t i = 0; i < kNumParams; ++i)
+        program.values[i] = controlToNormalised(i, kParamTable[i].defaultValue);
+    copyHostText(program.name, kDefaultProgramName, sizeof(program.name));
+}
+
+GateEffect::GateEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1, kNumParams) {
+    for (auto& v : normalised) v.store(0.0f, std::memory_order_relaxed);
+    programs[0] = new (std::nothrow) GateProgram;
+    if (programs[0]) defaultProgram(*programs[0]);
+    coefficientsStale.store(true, std::memory_order_relaxed);
+    clipCount[0].store(0, std::memory_order_relaxed);
+    clipCount[1].store(0, std::memory_order_relaxed);
+    activeSetup = 0;
+    bypass.store(0, std::memory_order_relaxed);
+    meters.meterReset.store(0, std::memory_order_relaxed);
+    meters.scPeakL.store(0.0f, std::memory_order_relaxed);
+    meters.scPeakR.store(0.0f, std::memory_order_relaxed);
+    meters.outPeakL.store(0.0f, std::memory_order_relaxed);
+    meters.outPeakR.store(0.0f, std::memory_order_relaxed);
+    meters.minGain.store(0.0f, std::memory_order_relaxed);
+    clipShown[0] = clipShown[1] = 0;
+    delayWrite = delayRead = 0;
+    setProgram(0);
+    setNumInputs(2);
+    setNumOutputs(2);
+    canMono();
+    canProcessReplacing();
+    setUniqueID(kGateUniqueId);
+    suspend();
+    createGateEditor(this);  // attaches itself through setEditor
+}
+
+GateEffect::~GateEffect() {
+    delete programs[0];
+    programs[0] = nullptr;
+    delete[] delayL;
+    delete[] delayR;
+    delayL = delayR = nullptr;
+}
+
+void GateEffect::parameterChanged() {
+    coefficientsStale.store(true, std::memory_order_release);
+    if (editor) editor->postUpdate();
+}
+
+void GateEffect::storeControl(int32_t index, int32_t n, float value) {
+    controls[index].store(n, std::memory_order_relaxed);
+    normalised[index].store(value, std::memory_order_relaxed);
+    if (programs[0]) programs[0]->values[index] = value;
+}
+
+void GateEffect::setParameter(int32_t index, float value) {
+    if (isValidParam(index)) {
+        // Hosts send NaN, negative and huge values; the engine expects every
+        // control value inside its range, so both forms are kept in range.
+        const float v = sanitiseNormalised(value);
+        storeControl(index, clampControl(index, normalisedToControl(index, v)), v);
+    }
+    parameterChanged();
+}
+
+float GateEffect::getParameter(int32_t index) {
+    if (!isValidParam(index)) return 0.0f;
+    return normalised[index].load(std::memory_order_relaxed);
+}
+
+int32_t GateEffect::getControl(int32_t index) const {
+    if (!isValidParam(index)) return 0;
+    return controls[index].load(std::memory_order_relaxed);
+}
+
+void GateEffect::setControl(int32_t index, int32_t n) {
+    if (isValidParam(index)) {
+        const int32_t k = clampControl(index, n);
+        storeControl(index, k, controlToNormalised(index, k));
+    }
+    parameterChanged();
+}
+
+void GateEffect::setControlAutomated(int32_t index, int32_t n) {
+    setControl(index, n);
+    if (audioMaster) callHost(audioMasterAutomate, index, 0, nullptr, getParameter(index));
+}
+
+void GateEffect::setProgram(int32_t program) {
+    if (program < 0 || program >= numPrograms || !programs[program]) return;
+    curProgram = program;
+    for (int32_t i = 0; i < kNumParams; ++i) setParameter(i, programs[program]->values[i]);
+}
+
+void GateEffect::setProgramName(char* name) {
+    if (!name || !programs[0]) return;
+    // The record holds 23 characters; a longer name from the host is cut.
+    copyHostText(programs[0]->name, name, sizeof(programs[0]->name));
+}
+
+void GateEffect::getProgramName(char* name) {
+    if (!name) return;
+    copyHostText(name, programs[0] ? programs[0]->name : "", kVstMaxProgNameLen);
+}
+
+void GateEffect::getParameterLabel(int32_t index, char* text) {
+    if (!text || !isValidParam(index)) return;
+    copyHostText(text, kParamTable[index].label, kHostParamTextCapacity);
+}
+
+void GateEffect::getParameterDisplay(int32_t index, char* text) {
+    if (!text || !isValidParam(index)) return;
+    char buffer[32];
+    formatParamDisplay(index, getControl(index), buffer, sizeof(buffer));
+    copyHostText(text, buffer, kHostParamTextCapacity);
+}
+
+void GateEffect::getParameterName(int32_t index, char* text) {
+    if (!text || !isValidParam(index)) return;
+    copyHostText(text, kParamTable[index].name, kHostParamNameCapacity);
+}
+
+void GateEffect::suspend() {
+    setInitialDelay(lookaheadSamplesFor(getControl(kLookahead), getSampleRate()));
+    meters.scPeakL.store(0.0f, std::memory_order_relaxed);
+    meters.scPeakR.store(0.0f, std::memory_order_relaxed);
+    meters.outPeakL.store(0.0f, std::memory_order_relaxed);
+    meters.outPeakR.store(0.0f, std::memory_order_relaxed);
+    meters.minGain.store(0.0f, std::memory_order_relaxed);
+}
+
+void GateEffect::resume() {
+    setInitialDelay(lookaheadSamplesFor(getControl(kLookahead), getSampleRate()));
+    delete[] delayL;
+    delete[] delayR;
+    delayL = new (std::nothrow) float[kDelaySize]();
+    delayR = new (std::nothrow) float[kDelaySize]();
+    if (!delayL || !delayR) {
+        // Without both buffers the engine outputs silence rather than crash.
+        delete[] delayL;
+        delete[] delayR;
+        delayL = delayR = nullptr;
+    }
+    clipCount[0].store(0, std::memory_order_relaxed);
+    clipCount[1].store(0, std::memory_order_relaxed);
+    meters.scPeakL.store(0.0f, std::memory_order_relaxed);
+    meters.scPeakR.store(0.0f, std::memory_order_relaxed);
+    meters.outPeakL.store(0.0f, std::memory_order_relaxed);
+    meters.outPeakR.store(0.0f, std::memory_order_relaxed);
+    resetGateEngine(*this);
+    coefficientsStale.store(true, std::memory_order_release);
+}
+
+void GateEffect::process(float** inputs, float** outputs, int32_t sampleFrames) {
+    processGate(*this, getSampleRate(), inputs, outputs, sampleFrames, true);
+}
+
+void GateEffect::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    processGate(*this, getSampleRate(), inputs, outputs, sampleFrames, false);
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs every test: installs what is missing, builds native, win32 and win64,
+# starts a headless X server and a private Wine prefix, then runs ctest in
+# each build. Extra arguments go to every ctest (for example -R slider).
+set -uo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+"$here/scripts/setup.sh" || exit 1
+"$here/scripts/build.sh" native win32 win64 || exit 1
+
+source "$here/scripts/wine-env.sh"
+GATE_FORCE_XVFB=1 gate_start_x || exit 1
+trap 'gate_stop_wine; gate_stop_x' EXIT
+gate_prepare_prefix
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+status=0
+for b in native win32 win64; do
+  echo "test: $b"
+  (cd "${GATE_BUILD_ROOT:-$here/build}/$b" && ctest --output-on-failure -j "$jobs" --timeout 900 "$@") || status=1
+done
+if [ $status -eq 0 ]; then echo "test: all passed"; else echo "test: FAILED"; fi
+exit $status

@@ -1,0 +1,53 @@
+# Sourced by the scripts that run Windows programs: a private Wine prefix in
+# the build tree and a headless X server that we start and stop by PID.
+gate_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export WINEPREFIX="${WINEPREFIX:-$gate_root/build/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+GATE_XVFB_PID=""
+
+gate_start_x() {
+  if [ -n "${DISPLAY:-}" ] && [ -z "${GATE_FORCE_XVFB:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X${n}-lock" ] && continue
+    [ -e "/tmp/.X11-unix/X${n}" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    GATE_XVFB_PID=$!
+    local i
+    for i in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X${n}" ] && break
+      sleep 0.1
+    done
+    if kill -0 "$GATE_XVFB_PID" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+  done
+  echo "wine-env: could not start Xvfb" >&2
+  return 1
+}
+
+gate_stop_x() {
+  if [ -n "$GATE_XVFB_PID" ]; then
+    kill "$GATE_XVFB_PID" 2>/dev/null || true
+    wait "$GATE_XVFB_PID" 2>/dev/null || true
+    GATE_XVFB_PID=""
+  fi
+}
+
+# Creating the prefix takes about ten seconds; do it once, before any test.
+gate_prepare_prefix() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine: creating prefix $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+  fi
+  wineserver -w 2>/dev/null || true
+  # Keep one wineserver alive for the whole run, so tests do not each start one.
+  wineserver -p 2>/dev/null || true
+}
+
+gate_stop_wine() {
+  wineserver -k 2>/dev/null || true
+}

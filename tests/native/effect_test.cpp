@@ -1,0 +1,200 @@
+// The effect object through the entry point, as a host drives it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "plugin/entry.h"
+#include "plugin/gate_effect.h"
+
+namespace {
+
+int gAutomateCount = 0;
+int32_t gAutomateIndex = -1;
+float gAutomateValue = 0.0f;
+intptr_t gVersionAnswer = 2400;
+
+intptr_t VSTCALL testHost(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
+    if (opcode == audioMasterVersion) return gVersionAnswer;
+    if (opcode == audioMasterAutomate) {
+        ++gAutomateCount;
+        gAutomateIndex = index;
+        gAutomateValue = opt;
+    }
+    return 0;
+}
+
+struct Plugin {
+    AEffect* e;
+    Plugin() {
+        gVersionAnswer = 2400;
+        e = VSTPluginMain(testHost);
+    }
+    ~Plugin() {
+        if (e) e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+    }
+    intptr_t dispatch(int32_t op, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0) {
+        return e->dispatcher(e, op, index, value, ptr, opt);
+    }
+    std::string text(int32_t op, int32_t index) {
+        char buffer[128];
+        std::memset(buffer, 'x', sizeof(buffer));
+        buffer[127] = 0;
+        dispatch(op, index, 0, buffer);
+        return buffer;
+    }
+    GateEffect* effect() { return static_cast<GateEffect*>(static_cast<AudioEffect*>(e->object)); }
+};
+
+}  // namespace
+
+TEST(Effect, RecordAsTheHostSeesIt) {
+    Plugin p;
+    ASSERT_NE(nullptr, p.e);
+    EXPECT_EQ(kEffectMagic, p.e->magic);
+    EXPECT_EQ(1, p.e->numPrograms);
+    EXPECT_EQ(14, p.e->numParams);
+    EXPECT_EQ(2, p.e->numInputs);
+    EXPECT_EQ(2, p.e->numOutputs);
+    EXPECT_EQ(fourCharCode('Z', 'r', '5', 'm'), p.e->uniqueID);
+    EXPECT_EQ(1, p.e->version);
+    EXPECT_EQ(1.0f, p.e->ioRatio);
+    EXPECT_EQ(0, p.e->initialDelay);
+    EXPECT_TRUE(p.e->flags & effFlagsCanMono);
+    EXPECT_TRUE(p.e->flags & effFlagsCanReplacing);
+    EXPECT_FALSE(p.e->flags & effFlagsProgramChunks);
+    EXPECT_EQ(0, p.e->resvd1);
+    EXPECT_EQ(0, p.e->resvd2);
+    EXPECT_EQ(nullptr, p.e->user);
+    EXPECT_EQ(nullptr, (void*)p.e->processDoubleReplacing);
+    for (char c : p.e->future) EXPECT_EQ(0, c);
+    EXPECT_EQ(2, p.dispatch(effGetVstVersion));
+    EXPECT_EQ(0, p.dispatch(effCanDo, 0, 0, (void*)"receiveVstMidiEvent"));
+    EXPECT_EQ(0, p.dispatch(effGetPlugCategory));
+}
+
+TEST(Effect, NoHostMeansNoEffect) {
+    gVersionAnswer = 0;
+    EXPECT_EQ(nullptr, VSTPluginMain(testHost));
+    EXPECT_EQ(nullptr, VSTPluginMain(nullptr));
+    gVersionAnswer = 2400;
+}
+
+TEST(Effect, FreshInstanceHasTheDefaultProgram) {
+    Plugin p;
+    EXPECT_EQ("[1] Full Reset", p.text(effGetProgramName, 0));
+    EXPECT_EQ(0.0f, p.e->getParameter(p.e, 2));
+    const int32_t expected[kNumParams] = {0, 301, -600, 10, 10, 200, -401, 0, 0, 0, 1000, 0, 0, 0};
+    for (int32_t i = 0; i < kNumParams; ++i) EXPECT_EQ(expected[i], p.effect()->getControl(i)) << i;
+    EXPECT_EQ("Threshold", p.text(effGetParamName, 2));
+    EXPECT_EQ("-60.0", p.text(effGetParamDisplay, 2));
+    EXPECT_EQ("dB", p.text(effGetParamLabel, 2));
+    EXPECT_EQ("-Inf.", p.text(effGetParamDisplay, 6));
+    EXPECT_EQ("", p.text(effGetParamLabel, 7));
+}
+
+TEST(Effect, TextsNeverOverrunAndBadIndexesWriteNothing) {
+    Plugin p;
+    p.e->setParameter(p.e, kListen, 1.0f);
+    char buffer[32];
+    std::memset(buffer, 'x', sizeof(buffer));
+    p.dispatch(effGetParamDisplay, kListen, 0, buffer);
+    EXPECT_LE(std::strlen(buffer), (size_t)kVstMaxParamStrLen);
+    std::memset(buffer, 'x', sizeof(buffer));
+    p.dispatch(effGetParamName, kPunchLevel, 0, buffer);
+    EXPECT_STREQ("PunchLevel", buffer);
+    for (int32_t bad : {-1, 14, 1000}) {
+        std::memset(buffer, 'x', sizeof(buffer));
+        p.dispatch(effGetParamName, bad, 0, buffer);
+        p.dispatch(effGetParamDisplay, bad, 0, buffer);
+        p.dispatch(effGetParamLabel, bad, 0, buffer);
+        EXPECT_EQ('x', buffer[0]);
+        EXPECT_EQ(0.0f, p.e->getParameter(p.e, bad));
+    }
+    // Null pointers where a host passes none.
+    p.dispatch(effGetParamName, 0, 0, nullptr);
+    p.dispatch(effGetProgramName, 0, 0, nullptr);
+    p.dispatch(effSetProgramName, 0, 0, nullptr);
+    p.dispatch(effEditGetRect, 0, 0, nullptr);
+}
+
+TEST(Effect, ProgramNameIsCutTo23Characters) {
+    Plugin p;
+    char longName[] = "A very long program name that goes on";
+    p.dispatch(effSetProgramName, 0, 0, longName);
+    EXPECT_EQ(std::string(longName, 23), p.text(effGetProgramName, 0));
+}
+
+TEST(Effect, SetParameterStoresBothFormsAndMarksStale) {
+    Plugin p;
+    GateEffect* g = p.effect();
+    g->coefficientsStale = false;
+    p.e->setParameter(p.e, kThreshold, 0.5f);
+    EXPECT_EQ(-300, g->getControl(kThreshold));
+    EXPECT_EQ(0.5f, p.e->getParameter(p.e, kThreshold));
+    EXPECT_EQ(0.5f, g->currentProgram()->values[kThreshold]);
+    EXPECT_TRUE(g->coefficientsStale);
+    // An index of 14 changes nothing but still marks the coefficients stale.
+    g->coefficientsStale = false;
+    p.e->setParameter(p.e, 14, 0.7f);
+    EXPECT_TRUE(g->coefficientsStale);
+    EXPECT_EQ(0.0f, p.e->getParameter(p.e, 14));
+}
+
+TEST(Effect, OutOfRangeHostValuesAreClamped) {
+    Plugin p;
+    GateEffect* g = p.effect();
+    const float values[] = {-1.0f, 2.0f, 1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity()};
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        for (float v : values) {
+            p.e->setParameter(p.e, i, v);
+            const float stored = p.e->getParameter(p.e, i);
+            EXPECT_TRUE(stored >= 0.0f && stored <= 1.0f) << i;
+            EXPECT_GE(g->getControl(i), kParamTable[i].minValue);
+            EXPECT_LE(g->getControl(i), kParamTable[i].maxValue);
+        }
+    }
+}
+
+TEST(Effect, SetControlAutomatedReportsTheNormalisedValue) {
+    Plugin p;
+    GateEffect* g = p.effect();
+    gAutomateCount = 0;
+    g->setControl(kHold, 10);
+    EXPECT_EQ(0, gAutomateCount);
+    EXPECT_EQ(10, normalisedToControl(kHold, p.e->getParameter(p.e, kHold)));
+    g->setControlAutomated(kRelease, 1000);
+    EXPECT_EQ(1, gAutomateCount);
+    EXPECT_EQ(kRelease, gAutomateIndex);
+    EXPECT_EQ(controlToNormalised(kRelease, 1000), gAutomateValue);
+    EXPECT_EQ(1000, g->getControl(kRelease));
+}
+
+TEST(Effect, SetProgramReappliesStoredValues) {
+    Plugin p;
+    GateEffect* g = p.effect();
+    p.e->setParameter(p.e, kAttack, 0.5f);
+    g->controls[kAttack] = 1;  // pretend the live value drifted
+    g->coefficientsStale = false;
+    p.dispatch(effSetProgram, 0, 0);
+    EXPECT_EQ(normalisedToControl(kAttack, 0.5f), g->getControl(kAttack));
+    EXPECT_TRUE(g->coefficientsStale);
+    p.dispatch(effSetProgram, 0, 5);  // no such program: ignored
+    EXPECT_EQ(0, p.dispatch(effGetProgram));
+}
+
+TEST(Effect, LatencyFollowsLookaheadAtSuspendAndResume) {
+    Plugin p;
+    p.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    p.e->setParameter(p.e, kLookahead, 1.0f);  // 40 ms
+    EXPECT_EQ(0, p.e->initialDelay);          // not before the next suspend or resume
+    p.dispatch(effMainsChanged, 0, 1);
+    EXPECT_EQ(1763, p.e->initialDelay);
+    p.dispatch(effMainsChanged, 0, 0);
+    p.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    p.dispatch(effMainsChanged, 0, 1);
+    EXPECT_EQ(1919, p.e->initialDelay);
+}

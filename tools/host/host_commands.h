@@ -1,0 +1,6 @@
+// Subcommands of gatehost. Each returns the process exit code.
+#pragma once
+
+int runInfo(int argc, char** argv);    // what a host sees after loading
+int runRender(int argc, char** argv);  // offline render of a WAV file
+int runEditor(int argc, char** argv);  // open the editor in a host window

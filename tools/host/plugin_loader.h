@@ -1,0 +1,54 @@
+// Loads a VST 2 plug-in library the way hosts do: look up "VSTPluginMain",
+// then "main", call it with our callback and check the record it returns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "plugin/vst2.h"
+
+struct HostParameterEvent {
+    int32_t index;
+    float value;
+};
+
+// What our host answers and records; shared by every command.
+struct HostState {
+    int32_t versionAnswer = 2400;
+    float sampleRate = 44100.0f;
+    int32_t blockSize = 512;
+    int32_t automateCount = 0;
+    int32_t lastAutomateIndex = -1;
+    float lastAutomateValue = 0.0f;
+};
+
+HostState& hostState();
+intptr_t VSTCALL hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                              float opt);
+
+class PluginLibrary {
+public:
+    PluginLibrary() = default;
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    // Returns false with a message in error() when the library or its entry
+    // point cannot be found.
+    bool load(const std::string& path);
+    AEffect* create();  // null when the entry point declines
+    const std::string& error() const { return error_; }
+    const char* entryName() const { return entryName_; }
+
+private:
+    void* handle_ = nullptr;
+    void* entry_ = nullptr;
+    const char* entryName_ = "";
+    std::string error_;
+};
+
+intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0,
+                  void* ptr = nullptr, float opt = 0.0f);
+
+// The default plug-in path next to the host executable.
+std::string defaultPluginPath(const char* argv0);
