@@ -16,3 +16,10 @@ extern "C" VST_EXPORT AEffect* VSTCALL VSTPluginMain(audioMasterCallback audioMa
     if (!effect) return nullptr;
     return effect->getAeffect();
 }
+
+#if !defined(_WIN32) && defined(GATE_EXPORT_MAIN_ALIAS)
+// Linux hosts look up "main" when "VSTPluginMain" is missing; ELF lets us
+// export the same entry under that name with an assembler label.
+extern "C" VST_EXPORT AEffect* vstMainAlias(audioMasterCallback audioMaster) asm("main");
+extern "C" AEffect* vstMainAlias(audioMasterCallback audioMaster) { return VSTPluginMain(audioMaster); }
+#endif
