@@ -16,6 +16,7 @@ const Command kCommands[] = {
     {"info", runInfo, "info [--plugin PATH]: load the plug-in and print what a host sees"},
     {"render", runRender, "render IN.wav OUT.wav [options]: process a file offline (render --help)"},
     {"editor", runEditor, "editor [options]: open the editor in a host window (editor --help)"},
+    {"stress", runStress, "stress [--seed N] [--rounds N] [--plugin PATH]: abuse the plug-in as bad hosts do"},
 };
 
 void usage() {
