@@ -75,7 +75,8 @@ HRGN gdiCreateRectRgn(int left, int top, int right, int bottom);
 BOOL gdiDeleteObject(HGDIOBJ object);
 
 // SelectObject that counts one live selection; gdiUnselect puts the previous
-// object back and ends it. Prefer ScopedSelect.
+// object back and ends it. Prefer ScopedSelect. Not for regions (selecting a
+// region copies it and returns no previous object) nor palettes (SelectPalette).
 HGDIOBJ gdiSelect(HDC dc, HGDIOBJ object);
 void gdiUnselect(HDC dc, HGDIOBJ previous);
 

@@ -28,7 +28,8 @@ int colourTableEntries(const BITMAPINFOHEADER* header) {
     return static_cast<int>(header->biClrUsed);
 }
 
-// Standard RLE8 decoding into a bottom-up buffer of rows `stride` bytes long.
+}  // namespace
+
 // Every read is checked against the end of the data and every write against
 // the buffer, so a damaged resource decodes partly but never overruns.
 void decodeRle8(const BYTE* data, size_t size, BYTE* out, int width, int height, int stride) {
@@ -59,8 +60,6 @@ void decodeRle8(const BYTE* data, size_t size, BYTE* out, int width, int height,
         }
     }
 }
-
-}  // namespace
 
 HPALETTE createBitmapPalette(const BITMAPINFOHEADER* header, int* count) {
     if (count) *count = 0;

@@ -62,3 +62,13 @@ void childRectInParent(HWND window, RECT* rect);
 // Copies the part of the skin under a child window into dc at (0, 0): how a
 // kit control paints its background. Does nothing for a null skin.
 void paintSkinBehind(HWND window, HDC dc, HBITMAP skin);
+
+// The skin bitmap is selected into a memory context only for the moment of a
+// copy (a bitmap can sit in one context at a time): owners must not keep it
+// selected anywhere while the controls paint.
+
+// Standard RLE8 decoding (runs, end of line, end of bitmap, delta, absolute
+// runs padded to an even length) into a zeroed bottom-up buffer of height rows
+// of stride bytes; what loadSkinBitmap does with a BI_RLE8 resource. Reads stop
+// at the end of the data and writes outside width x height are dropped.
+void decodeRle8(const BYTE* data, size_t size, BYTE* out, int width, int height, int stride);

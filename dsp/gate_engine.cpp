@@ -1,16 +1,448 @@
-// Placeholder engine: silence. Replaced by the real gate engine.
+// The gate engine: derived coefficients and the audio path.
+//
+// Per sample: the input (plus 1e-30, which keeps the recursions out of
+// denormal numbers) feeds the sidechain filters and a peak detector linked
+// across both channels; the detector drives hold and a two-stage gain follower
+// whose second stage is the applied gain; the gain multiplies the input delayed
+// by the lookahead, optionally with a punch boost at each opening.
+//
+// Glossary of the block loop's locals (copied from GateState, written back):
+//   g1, g2      gain follower stages; g2 is the gain applied to the audio
+//   hold        samples left before a sub-threshold sidechain releases
+//   punchLeft   samples left on the punch plateau; after it punch decays 1 %/sample
+//   punch       current punch amount (0 = no boost)
+//   write, read free-running delay counters (unsigned: they wrap at 2^32,
+//               a multiple of the buffer size, so the masked index stays right)
+//
+// Numbers: constants are single precision, derived values are computed in
+// double precision from them and stored as float or truncated to int32; the
+// sample loop is single precision throughout, in the order written (the build
+// forbids contraction into fused multiply-adds), so every build produces the
+// same samples.
 #include "dsp/gate_engine.h"
 
+#include <cfloat>
 #include <cmath>
 
-int32_t lookaheadSamplesFor(int32_t lookaheadControl, float sampleRate) {
-    return (int32_t)((double)lookaheadControl * (double)sampleRate * (double)0.0001f);
+#include "dsp/allpass.h"
+
+namespace {
+
+constexpr float kDenormalGuard = 1.0e-30f;  // added to every input sample
+constexpr float kPunchDecay = 0.99f;        // per sample after the plateau
+constexpr float kStage1Snap = 1.0e-5f;      // release snap and flush, stage 1
+constexpr float kStage2Snap = 1.0e-8f;      // release snap and flush, stage 2
+constexpr int32_t kClipHold = 6;            // clip light counter set on a clip
+constexpr int32_t kDepthOff = -401;         // Depth control value for silence
+constexpr int32_t kHighcutOff = 301;        // Highcut control value for "OFF"
+constexpr int32_t kLowcutOff = 0;           // Lowcut control value for "OFF"
+// Sections tuned at or above half the sample rate are unstable; frequencies
+// are held below this fraction of the rate (only rates under about 41 kHz
+// ever reach it: the highest frequency a control reaches is 20 kHz).
+constexpr double kMaxFrequencyRatio = 0.49;
+
+double powerOfTen(int32_t n, float scale) { return std::pow(10.0, (double)n * (double)scale); }
+
+// trunc toward zero into int32 for values the callers keep in range; NaN and
+// negative results give 0.
+int32_t truncCount(double v, int32_t limit) {
+    if (!(v > 0.0)) return 0;
+    if (v >= (double)limit) return limit;
+    return (int32_t)v;
 }
 
-AllpassCoefficients allpassCoefficients(float, float, float) { return {}; }
-void updateCoefficients(GateState& s, float) { s.coefficientsStale.store(false); }
-void processGate(GateState&, float, float**, float** outputs, int32_t frames, bool accumulate) {
-    if (accumulate || !outputs) return;
-    for (int32_t i = 0; i < frames; ++i) outputs[0][i] = outputs[1][i] = 0.0f;
+int32_t readControl(const GateState& s, int32_t index) {
+    // Controls arrive clamped from the effect; a value out of range (a
+    // hand-edited preset through another path) must still give sane numbers.
+    return clampControl(index, s.control(index));
 }
-void resetGateEngine(GateState&) {}
+
+float followerCoefficient(double samplesTimesScale) {
+    // 1 - 0.0205^(1 / time in samples); a time of 0 divides to infinity and
+    // gives 1 (the follower reaches its target in one sample).
+    const double exponent = (double)1000.0f / samplesTimesScale;
+    return (float)(1.0 - std::pow((double)0.0205f, exponent));
+}
+
+bool isFinite(float v) { return std::fabs(v) <= FLT_MAX; }
+
+// A state that became non-finite (an overflow from huge input samples) would
+// keep the recursion poisoned for the rest of the session; it restarts at 0.
+void repairState(AllpassState& st) {
+    if (isFinite(st.y1st) && isFinite(st.y2nd) && isFinite(st.x1) && isFinite(st.x2) && isFinite(st.y1) &&
+        isFinite(st.y2))
+        return;
+    st = AllpassState{};
+}
+
+enum OutputMode : int {
+    kModePlain = 0,   // PunchMode 0
+    kModeWide = 1,    // PunchMode 1
+    kModeTuned = 2,   // PunchMode 2
+    kModeListen = 3,  // Listen on: the filtered sidechain is the output
+};
+
+struct BlockSetup {
+    float openLevel;
+    float closedLevel;
+};
+
+struct BlockMeters {
+    float scPeakL = 0.0f, scPeakR = 0.0f;
+    float outPeakL = 0.0f, outPeakR = 0.0f;
+    float minGain = 1.0f;
+    bool clipL = false, clipR = false;
+};
+
+template <bool kLowcut, bool kHighcut, int kMode, bool kAdd>
+void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** outputs, int32_t frames,
+              BlockMeters& m) {
+    const float* inL = inputs[0];
+    const float* inR = inputs[1];
+    float* outL = outputs[0];
+    float* outR = outputs[1];
+
+    // Coefficients and levels.
+    const AllpassCoefficients lc = s.lowcutCoefs;
+    const AllpassCoefficients hc = s.highcutCoefs;
+    const AllpassCoefficients pk = s.punchCoefs;
+    const float attack = s.attackCoef;
+    const float release = s.releaseCoef;
+    const float threshold = s.thresholdGain;
+    const float punchAmount = s.punchAmount;
+    const int32_t holdSamples = s.holdSamples;
+    const int32_t punchSamples = s.punchSamples;
+    const float openLevel = setup.openLevel;
+    const float closedLevel = setup.closedLevel;
+
+    // State.
+    AllpassState lowL = s.filterStates[kLowcutLeft];
+    AllpassState lowR = s.filterStates[kLowcutRight];
+    AllpassState highL = s.filterStates[kHighcutLeft];
+    AllpassState highR = s.filterStates[kHighcutRight];
+    AllpassState punchL = s.filterStates[kPunchLeft];
+    AllpassState punchR = s.filterStates[kPunchRight];
+    float g1 = s.gainStage1;
+    float g2 = s.gainStage2;
+    int32_t hold = s.holdCount;
+    int32_t punchLeft = s.punchCount;
+    float punch = s.punchNow;
+    uint32_t write = (uint32_t)s.delayWrite;
+    uint32_t read = (uint32_t)s.delayRead;
+    float* const delayL = s.delayL;
+    float* const delayR = s.delayR;
+
+    float scPeakL = 0.0f, scPeakR = 0.0f, outPeakL = 0.0f, outPeakR = 0.0f, minGain = 1.0f;
+    bool clipL = false, clipR = false;
+
+    for (int32_t i = 0; i < frames; ++i) {
+        // Both inputs are read before either output is written (in-place).
+        float xL = inL[i] + kDenormalGuard;
+        float xR = inR[i] + kDenormalGuard;
+        // A non-finite sample from upstream is taken as silence: it would
+        // otherwise stay in the filter recursions for good.
+        xL = std::fabs(xL) <= FLT_MAX ? xL : 0.0f;
+        xR = std::fabs(xR) <= FLT_MAX ? xR : 0.0f;
+
+        float kL = xL, kR = xR;
+        if (kLowcut) {
+            kL = lowcutStep(lowL, lc, kL);
+            kR = lowcutStep(lowR, lc, kR);
+        }
+        if (kHighcut) {
+            kL = highcutStep(highL, hc, kL);
+            kR = highcutStep(highR, hc, kR);
+        }
+
+        const float aL = std::fabs(kL);
+        const float aR = std::fabs(kR);
+        if (aL > scPeakL) scPeakL = aL;
+        if (aR > scPeakR) scPeakR = aR;
+        const float level = aL > aR ? aL : aR;
+
+        if (hold != 0) --hold;
+        if (punchLeft != 0) {
+            --punchLeft;
+        } else {
+            punch *= kPunchDecay;
+            // The decay would end on a denormal that 0.99 can no longer
+            // shrink; below the smallest normal float the boost is nil anyway
+            // (1 + punch == 1), so it ends at 0 instead of stalling the FPU.
+            if (punch < FLT_MIN) punch = 0.0f;
+        }
+
+        if (level >= threshold) {
+            g1 += (openLevel - g1) * attack;
+            g2 += (g1 - g2) * attack;
+            if (hold == 0) {  // an opening
+                punch = punchAmount;
+                punchLeft = punchSamples;
+            }
+            hold = holdSamples;
+        } else if (hold != 0) {
+            g1 += (openLevel - g1) * attack;
+            g2 += (g1 - g2) * attack;
+        } else {
+            const float d1 = closedLevel - g1;
+            if (std::fabs(d1) < kStage1Snap) {
+                g1 = closedLevel;
+            } else {
+                g1 += d1 * release;
+                if (g1 < kStage1Snap) g1 = 0.0f;
+            }
+            const float d2 = g1 - g2;
+            if (std::fabs(d2) < kStage2Snap) {
+                g2 = g1;
+            } else {
+                g2 += d2 * release;
+                if (g2 < kStage2Snap) g2 = 0.0f;
+            }
+        }
+
+        float oL, oR;
+        if (kMode == kModeListen) {
+            oL = kL;
+            oR = kR;
+        } else {
+            delayL[write & kDelayMask] = xL;
+            delayR[write & kDelayMask] = xR;
+            const float dL = delayL[read & kDelayMask];
+            const float dR = delayR[read & kDelayMask];
+            ++write;
+            ++read;
+            const float g = g2;
+            if (kMode == kModePlain) {
+                oL = dL * g;
+                oR = dR * g;
+            } else if (kMode == kModeWide) {
+                oL = dL * (1.0f + punch) * g;
+                oR = dR * (1.0f + punch) * g;
+            } else {
+                const float pL = allpassSecondOrder(punchL, pk, dL);
+                const float pR = allpassSecondOrder(punchR, pk, dR);
+                oL = (dL + (dL - pL) * punch) * g;
+                oR = (dR + (dR - pR) * punch) * g;
+            }
+        }
+
+        if (g2 < minGain) minGain = g2;
+        const float oaL = std::fabs(oL);
+        const float oaR = std::fabs(oR);
+        if (oaL > outPeakL) outPeakL = oaL;
+        if (oaR > outPeakR) outPeakR = oaR;
+        clipL |= oL > 1.0f || oL < -1.0f;
+        clipR |= oR > 1.0f || oR < -1.0f;
+
+        if (kAdd) {
+            outL[i] += oL;
+            outR[i] += oR;
+        } else {
+            outL[i] = oL;
+            outR[i] = oR;
+        }
+    }
+
+    s.filterStates[kLowcutLeft] = lowL;
+    s.filterStates[kLowcutRight] = lowR;
+    s.filterStates[kHighcutLeft] = highL;
+    s.filterStates[kHighcutRight] = highR;
+    s.filterStates[kPunchLeft] = punchL;
+    s.filterStates[kPunchRight] = punchR;
+    s.gainStage1 = g1;
+    s.gainStage2 = g2;
+    s.holdCount = hold;
+    s.punchCount = punchLeft;
+    s.punchNow = punch;
+    s.delayWrite = (int32_t)write;
+    s.delayRead = (int32_t)read;
+
+    m.scPeakL = scPeakL;
+    m.scPeakR = scPeakR;
+    m.outPeakL = outPeakL;
+    m.outPeakR = outPeakR;
+    m.minGain = minGain;
+    m.clipL = clipL;
+    m.clipR = clipR;
+}
+
+typedef void (*BlockFunction)(GateState&, const BlockSetup&, float**, float**, int32_t, BlockMeters&);
+
+template <bool kAdd>
+BlockFunction pickBlock(bool lowcut, bool highcut, int mode) {
+#define GATE_BLOCK(L, H)                                                 \
+    switch (mode) {                                                      \
+    case kModeWide: return runBlock<L, H, kModeWide, kAdd>;              \
+    case kModeTuned: return runBlock<L, H, kModeTuned, kAdd>;            \
+    case kModeListen: return runBlock<L, H, kModeListen, kAdd>;          \
+    default: return runBlock<L, H, kModePlain, kAdd>;                    \
+    }
+    if (lowcut) {
+        if (highcut) {
+            GATE_BLOCK(true, true)
+        } else {
+            GATE_BLOCK(true, false)
+        }
+    } else {
+        if (highcut) {
+            GATE_BLOCK(false, true)
+        } else {
+            GATE_BLOCK(false, false)
+        }
+    }
+#undef GATE_BLOCK
+}
+
+void storeMeter(std::atomic<float>& meter, float v) { meter.store(v, std::memory_order_relaxed); }
+
+void mergeMeters(MeterBlock& mb, const BlockMeters& m) {
+    if (mb.meterReset.load(std::memory_order_relaxed) != 0) {
+        storeMeter(mb.scPeakL, m.scPeakL);
+        storeMeter(mb.scPeakR, m.scPeakR);
+        storeMeter(mb.outPeakL, m.outPeakL);
+        storeMeter(mb.outPeakR, m.outPeakR);
+        storeMeter(mb.minGain, m.minGain);
+    } else {
+        auto raise = [](std::atomic<float>& meter, float v) {
+            if (v > meter.load(std::memory_order_relaxed)) storeMeter(meter, v);
+        };
+        raise(mb.scPeakL, m.scPeakL);
+        raise(mb.scPeakR, m.scPeakR);
+        raise(mb.outPeakL, m.outPeakL);
+        raise(mb.outPeakR, m.outPeakR);
+        if (m.minGain < mb.minGain.load(std::memory_order_relaxed)) storeMeter(mb.minGain, m.minGain);
+    }
+    mb.meterReset.store(0, std::memory_order_relaxed);
+}
+
+void bypassBlock(GateState& s, float** inputs, float** outputs, int32_t frames, bool accumulate) {
+    for (int32_t c = 0; c < 2; ++c) {
+        const float* in = inputs[c];
+        float* out = outputs[c];
+        if (accumulate) {
+            for (int32_t i = 0; i < frames; ++i) out[i] += in[i];
+        } else {
+            for (int32_t i = 0; i < frames; ++i) out[i] = in[i];
+        }
+    }
+    storeMeter(s.meters.scPeakL, 0.0f);
+    storeMeter(s.meters.outPeakL, 0.0f);
+    storeMeter(s.meters.scPeakR, 0.0f);
+    storeMeter(s.meters.outPeakR, 0.0f);
+    storeMeter(s.meters.minGain, 0.0f);
+}
+
+}  // namespace
+
+int32_t lookaheadSamplesFor(int32_t lookaheadControl, float sampleRate) {
+    // The delay line holds kDelaySize samples; at rates above about 204 kHz a
+    // long lookahead is held at the longest delay the line can give, so the
+    // latency reported to the host is always the delay the audio gets.
+    return truncCount((double)lookaheadControl * (double)sampleRate * (double)0.0001f, kDelayMask);
+}
+
+AllpassCoefficients allpassCoefficients(float f, float q, float fs) {
+    const double pi = (double)3.14159265358979323846f;
+    double fd = (double)f;
+    if (fd > kMaxFrequencyRatio * (double)fs) fd = kMaxFrequencyRatio * (double)fs;
+    const double w = pi * fd / (double)fs;
+    const double t = std::tan(w);
+    const double alpha = std::sin(2.0 * w) / (2.0 * (double)q);
+    AllpassCoefficients k;
+    k.c = (float)(-(1.0 - t) / (1.0 + t));
+    k.a2 = (float)((1.0 - alpha) / (1.0 + alpha));
+    k.a1 = (float)(-2.0 * std::cos(2.0 * w) / (1.0 + alpha));
+    return k;
+}
+
+void updateCoefficients(GateState& s, float sampleRate) {
+    // Cleared first: a parameter change made while this runs marks the
+    // coefficients stale again and is picked up at the next block.
+    s.coefficientsStale.exchange(false, std::memory_order_acq_rel);
+    int32_t n[kNumParams];
+    for (int32_t i = 0; i < kNumParams; ++i) n[i] = readControl(s, i);
+    const double fs = (double)sampleRate;
+
+    s.lookaheadSamples = lookaheadSamplesFor(n[kLookahead], sampleRate);
+    s.delayRead = (int32_t)(((uint32_t)s.delayWrite - (uint32_t)s.lookaheadSamples) & (uint32_t)kDelayMask);
+
+    const float fLow = (float)std::floor((double)20.0f * powerOfTen(n[kLowcut] - 1, 0.01f) + (double)0.5f);
+    const float fHigh = (float)std::floor((double)20.0f * powerOfTen(n[kHighcut], 0.01f) + (double)0.5f);
+    s.lowcutCoefs = allpassCoefficients(fLow, 1.0f, sampleRate);
+    s.highcutCoefs = allpassCoefficients(fHigh, 1.0f, sampleRate);
+    s.punchCoefs = allpassCoefficients((float)n[kPunchTune], 1.0f, sampleRate);
+
+    s.attackCoef = followerCoefficient((double)n[kAttack] * fs * (double)0.1f);
+    s.releaseCoef = followerCoefficient((double)n[kRelease] * fs);
+    s.thresholdGain = (float)powerOfTen(n[kThreshold], 0.005f);
+    s.holdSamples = truncCount((double)n[kHold] * fs * (double)0.001f, INT32_MAX);
+    s.punchSamples = truncCount(fs * (double)0.01f, INT32_MAX);
+    s.punchAmount = (float)((powerOfTen(n[kPunchLevel], 0.005f) - 1.0) * (double)0.5f);
+    s.outputGain = (float)powerOfTen(n[kOutput], 0.005f);
+}
+
+void processGate(GateState& s, float sampleRate, float** inputs, float** outputs, int32_t sampleFrames,
+                 bool accumulate) {
+    if (sampleFrames < 0) sampleFrames = 0;
+    if (sampleFrames > 0 && (!inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]))
+        return;  // no audio to work on; nothing changes
+
+    if (s.bypass.load(std::memory_order_relaxed) != 0) {
+        bypassBlock(s, inputs, outputs, sampleFrames, accumulate);
+        return;
+    }
+
+    if (!s.delayL || !s.delayR) {
+        // Not resumed yet (or the buffers could not be allocated): silence.
+        // processReplacing writes zeros, process adds nothing; no state moves.
+        if (!accumulate) {
+            for (int32_t i = 0; i < sampleFrames; ++i) outputs[0][i] = outputs[1][i] = 0.0f;
+        }
+        return;
+    }
+
+    if (s.coefficientsStale.load(std::memory_order_acquire)) updateCoefficients(s, sampleRate);
+
+    // Per-block decisions; each control is read once.
+    const int32_t depth = readControl(s, kDepth);
+    const bool duck = readControl(s, kDuck) != 0;
+    const bool lowcut = readControl(s, kLowcut) != kLowcutOff;
+    const bool highcut = readControl(s, kHighcut) != kHighcutOff;
+    const bool listen = readControl(s, kListen) != 0;
+    const int32_t punchMode = readControl(s, kPunchMode);
+
+    const float depthLevel = depth == kDepthOff ? 0.0f : (float)powerOfTen(depth, 0.005f);
+    BlockSetup setup;
+    setup.openLevel = duck ? depthLevel : s.outputGain;
+    setup.closedLevel = duck ? s.outputGain : depthLevel;
+    const int mode = listen ? kModeListen : punchMode;
+
+    BlockMeters m;
+    if (sampleFrames > 0) {
+        BlockFunction run = accumulate ? pickBlock<true>(lowcut, highcut, mode)
+                                       : pickBlock<false>(lowcut, highcut, mode);
+        run(s, setup, inputs, outputs, sampleFrames, m);
+
+        if (m.clipL) s.clipCount[0].store(kClipHold, std::memory_order_relaxed);
+        if (m.clipR) s.clipCount[1].store(kClipHold, std::memory_order_relaxed);
+
+        for (AllpassState& st : s.filterStates) repairState(st);
+        if (!isFinite(s.gainStage1) || !isFinite(s.gainStage2)) s.gainStage1 = s.gainStage2 = 0.0f;
+        if (!isFinite(s.punchNow)) s.punchNow = 0.0f;
+    }
+    mergeMeters(s.meters, m);
+}
+
+void resetGateEngine(GateState& s) {
+    s.delayWrite = 0;
+    s.delayRead = 0;
+    s.gainStage1 = 0.0f;
+    s.gainStage2 = 0.0f;
+    s.holdCount = 0;
+    s.punchCount = 0;
+    s.punchNow = 0.0f;
+    for (AllpassState& st : s.filterStates) st = AllpassState{};
+    float* buffers[2] = {s.delayL, s.delayR};
+    for (float* buffer : buffers)
+        if (buffer)
+            for (int32_t i = 0; i < kDelaySize; ++i) buffer[i] = 0.0f;
+}

@@ -237,5 +237,5 @@ private:
     bool writeWholeLibrary(const char* identity, const char* path);
     bool writeSelection(const char* identity, const char* path, const PresetSelection& selection);
     bool writeTransacted(const char* identity, const char* path, const PresetSelection& selection);
-    void reportWriteFailure(const char* path);
+    void reportWriteFailure(const char* path, bool exporting);
 };

@@ -1,9 +1,492 @@
-// gatehost editor: placeholder until the editor host lands.
+// gatehost editor: opens the plug-in's editor in a host frame window the way
+// hosts do (effEditGetRect, effEditOpen, effEditIdle every 20 ms), can play
+// audio through processReplacing on a thread of its own in real time so the
+// meters and lights move, and can write a PNG of the editor window.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "host_commands.h"
 
+#if !defined(_WIN32)
+
 int runEditor(int, char**) {
-    std::fprintf(stderr, "gatehost: editor is not available in this build\n");
+    std::fprintf(stderr, "gatehost: the editor needs the Windows build (run gatehost.exe under Wine)\n");
     return 2;
 }
+
+#else
+
+#include <windows.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plugin_loader.h"
+
+namespace {
+
+void editorUsage() {
+    std::fprintf(stderr,
+                 "usage: gatehost editor [options]\n"
+                 "  --plugin PATH        plug-in DLL (default: CorvaneqvGate.dll beside gatehost)\n"
+                 "  --wav FILE           play a WAV file (PCM 16/24/32-bit or float, looped)\n"
+                 "  --signal NAME        play a generated signal: bursts, tone, noise, silence\n"
+                 "  --param INDEX=VALUE  set a parameter (normalised 0..1) before opening; repeatable\n"
+                 "  --rate HZ            sample rate (default 44100)\n"
+                 "  --block FRAMES       block size (default 512)\n"
+                 "  --screenshot FILE    write a PNG of the editor window ...\n"
+                 "  --after MS           ... this long after opening (default 1500), then quit\n"
+                 "  --duration MS        quit after this long (default: when the window closes)\n");
+}
+
+// ---- Audio sources -----------------------------------------------------------
+
+struct Stereo {
+    std::vector<float> left, right;
+};
+
+uint32_t readLe(const unsigned char* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= (uint32_t)p[i] << (8 * i);
+    return v;
+}
+
+bool loadWav(const char* path, Stereo& out, float& rate) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    std::vector<unsigned char> data;
+    unsigned char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) data.insert(data.end(), buffer, buffer + got);
+    std::fclose(file);
+    if (data.size() < 12 || std::memcmp(&data[0], "RIFF", 4) || std::memcmp(&data[8], "WAVE", 4)) return false;
+    int format = 0, channels = 0, bits = 0;
+    const unsigned char* samples = nullptr;
+    size_t sampleBytes = 0;
+    for (size_t at = 12; at + 8 <= data.size();) {
+        const uint32_t size = readLe(&data[at + 4], 4);
+        const size_t body = at + 8;
+        if (size > data.size() - body) break;
+        if (!std::memcmp(&data[at], "fmt ", 4) && size >= 16) {
+            format = (int)readLe(&data[body], 2);
+            channels = (int)readLe(&data[body + 2], 2);
+            rate = (float)readLe(&data[body + 4], 4);
+            bits = (int)readLe(&data[body + 14], 2);
+            if (format == 0xFFFE && size >= 26) format = (int)readLe(&data[body + 24], 2);
+        } else if (!std::memcmp(&data[at], "data", 4)) {
+            samples = &data[body];
+            sampleBytes = size;
+        }
+        at = body + size + (size & 1);
+    }
+    if (!samples || channels < 1 || (format != 1 && format != 3) || bits % 8 || bits < 16) return false;
+    const int width = bits / 8;
+    const size_t frames = sampleBytes / (size_t)(width * channels);
+    out.left.resize(frames);
+    out.right.resize(frames);
+    for (size_t f = 0; f < frames; ++f) {
+        for (int c = 0; c < 2; ++c) {
+            const unsigned char* p = samples + (f * channels + (c < channels ? c : 0)) * width;
+            float v;
+            if (format == 3 && bits == 32) {
+                uint32_t u = readLe(p, 4);
+                std::memcpy(&v, &u, 4);
+            } else {
+                int32_t s = (int32_t)(readLe(p, width) << (32 - bits));
+                v = (float)((double)s / 2147483648.0);
+            }
+            (c == 0 ? out.left : out.right)[f] = v;
+        }
+    }
+    return frames > 0;
+}
+
+// Drum-like hits with a quiet floor between them, so that a gate opens and
+// closes; every fourth hit is driven past full scale to light the clip lights.
+void makeSignal(const char* name, float rate, Stereo& out) {
+    const size_t frames = (size_t)(rate * 4.8f);
+    out.left.assign(frames, 0.0f);
+    out.right.assign(frames, 0.0f);
+    uint32_t seed = 12345;
+    auto noise = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return (float)((int32_t)seed / 2147483648.0);
+    };
+    const bool bursts = !std::strcmp(name, "bursts");
+    const bool tone = !std::strcmp(name, "tone");
+    const bool white = !std::strcmp(name, "noise");
+    for (size_t i = 0; i < frames; ++i) {
+        const float t = (float)i / rate;
+        float l = 0.0f, r = 0.0f;
+        if (bursts) {
+            const int hit = (int)(t / 0.6f);
+            const float local = t - hit * 0.6f;
+            const float peak = hit % 4 == 3 ? 1.25f : 0.7f;
+            const float envelope = std::exp(-local * 9.0f);
+            const float body = std::sin(2.0f * 3.14159265f * 110.0f * local) * 0.6f + noise() * 0.4f;
+            const float floor = noise() * 0.003f;  // about -50 dB
+            l = peak * envelope * body + floor;
+            r = peak * envelope * (0.8f * body + 0.2f * noise()) + floor;
+        } else if (tone) {
+            l = r = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * t);
+        } else if (white) {
+            l = 0.3f * noise();
+            r = 0.3f * noise();
+        }
+        out.left[i] = l;
+        out.right[i] = r;
+    }
+}
+
+// ---- Audio thread ------------------------------------------------------------
+
+struct AudioRun {
+    AEffect* effect = nullptr;
+    Stereo source;
+    int32_t block = 512;
+    float rate = 44100.0f;
+    std::atomic<bool> stop{false};
+};
+
+DWORD WINAPI audioThread(void* parameter) {
+    AudioRun& run = *static_cast<AudioRun*>(parameter);
+    std::vector<float> inL(run.block), inR(run.block), outL(run.block), outR(run.block);
+    float* inputs[2] = {inL.data(), inR.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    size_t at = 0;
+    uint64_t done = 0;
+    const size_t length = run.source.left.size();
+    while (!run.stop.load()) {
+        for (int32_t i = 0; i < run.block; ++i) {
+            inL[i] = length ? run.source.left[at] : 0.0f;
+            inR[i] = length ? run.source.right[at] : 0.0f;
+            if (length && ++at == length) at = 0;
+        }
+        run.effect->processReplacing(run.effect, inputs, outputs, run.block);
+        done += (uint64_t)run.block;
+        // Real time: wait until the block just made would have been played.
+        const double due = (double)done / run.rate;
+        for (;;) {
+            QueryPerformanceCounter(&now);
+            const double elapsed = (double)(now.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
+            if (elapsed >= due || run.stop.load()) break;
+            Sleep(due - elapsed > 0.002 ? 1 : 0);
+        }
+    }
+    return 0;
+}
+
+// ---- PNG writer (stored deflate blocks, no compression library) -------------
+
+uint32_t crcTable[256];
+
+void makeCrcTable() {
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        crcTable[n] = c;
+    }
+}
+
+void putBe(std::vector<unsigned char>& out, uint32_t v) {
+    for (int i = 3; i >= 0; --i) out.push_back((unsigned char)(v >> (8 * i)));
+}
+
+void putChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& body) {
+    putBe(out, (uint32_t)body.size());
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = start; i < out.size(); ++i) crc = crcTable[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
+    putBe(out, crc ^ 0xFFFFFFFFu);
+}
+
+// rgb: width * height * 3 bytes, rows from the top.
+bool writePng(const char* path, int width, int height, const std::vector<unsigned char>& rgb) {
+    makeCrcTable();
+    std::vector<unsigned char> raw;
+    raw.reserve((size_t)(width * 3 + 1) * height);
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // filter: none
+        raw.insert(raw.end(), rgb.begin() + (size_t)y * width * 3, rgb.begin() + (size_t)(y + 1) * width * 3);
+    }
+    std::vector<unsigned char> z = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size() || raw.empty();) {
+        const size_t n = raw.size() - at > 65535 ? 65535 : raw.size() - at;
+        z.push_back(at + n == raw.size() ? 1 : 0);
+        z.push_back((unsigned char)(n & 0xFF));
+        z.push_back((unsigned char)(n >> 8));
+        z.push_back((unsigned char)(~n & 0xFF));
+        z.push_back((unsigned char)((~n >> 8) & 0xFF));
+        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
+        at += n;
+        if (raw.empty()) break;
+    }
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBe(z, (b << 16) | a);
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<unsigned char> header;
+    putBe(header, (uint32_t)width);
+    putBe(header, (uint32_t)height);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", z);
+    putChunk(png, "IEND", {});
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    const bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+bool captureWindow(HWND window, const char* path) {
+    RECT client;
+    GetClientRect(window, &client);
+    const int width = client.right, height = client.bottom;
+    if (width <= 0 || height <= 0) return false;
+    HDC source = GetDC(window);
+    if (!source) return false;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(source);
+    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (memory && bitmap && bits) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        std::vector<unsigned char> rgb((size_t)width * height * 3);
+        const unsigned char* p = static_cast<const unsigned char*>(bits);
+        for (size_t i = 0; i < (size_t)width * height; ++i) {
+            rgb[i * 3] = p[i * 4 + 2];
+            rgb[i * 3 + 1] = p[i * 4 + 1];
+            rgb[i * 3 + 2] = p[i * 4];
+        }
+        SelectObject(memory, previous);
+        ok = writePng(path, width, height, rgb);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    ReleaseDC(window, source);
+    return ok;
+}
+
+// ---- Host frame --------------------------------------------------------------
+
+constexpr UINT_PTR kIdleTimer = 1;
+constexpr UINT_PTR kShotTimer = 2;
+constexpr UINT_PTR kQuitTimer = 3;
+
+struct Frame {
+    AEffect* effect = nullptr;
+    bool editorOpen = false;
+    const char* screenshot = nullptr;
+    int result = 0;
+};
+
+Frame frame;
+
+void closeEditor(HWND window) {
+    if (frame.editorOpen) {
+        frame.editorOpen = false;
+        dispatch(frame.effect, effEditClose);
+    }
+    KillTimer(window, kIdleTimer);
+}
+
+LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        if (wParam == kIdleTimer && frame.editorOpen) {
+            dispatch(frame.effect, effEditIdle);
+        } else if (wParam == kShotTimer) {
+            KillTimer(window, kShotTimer);
+            HWND editor = GetWindow(window, GW_CHILD);
+            if (getenv("GATEHOST_DEBUG_FOCUS")) std::printf("focus id %d\n", GetDlgCtrlID(GetFocus()));
+            if (!editor || !captureWindow(editor, frame.screenshot)) {
+                std::fprintf(stderr, "gatehost: could not write %s\n", frame.screenshot);
+                frame.result = 1;
+            } else {
+                std::printf("wrote %s\n", frame.screenshot);
+            }
+            DestroyWindow(window);
+        } else if (wParam == kQuitTimer) {
+            DestroyWindow(window);
+        }
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        closeEditor(window);
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+int runEditor(int argc, char** argv) {
+    std::string pluginPath = defaultPluginPath(argv[0]);
+    const char* wav = nullptr;
+    const char* signal = nullptr;
+    int after = 1500, duration = -1;
+    float rate = 44100.0f;
+    int block = 512;
+    std::vector<std::pair<int, float>> params;
+    for (int i = 2; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool more = i + 1 < argc;
+        if (!std::strcmp(a, "--help")) {
+            editorUsage();
+            return 0;
+        } else if (!std::strcmp(a, "--plugin") && more) {
+            pluginPath = argv[++i];
+        } else if (!std::strcmp(a, "--wav") && more) {
+            wav = argv[++i];
+        } else if (!std::strcmp(a, "--signal") && more) {
+            signal = argv[++i];
+        } else if (!std::strcmp(a, "--screenshot") && more) {
+            frame.screenshot = argv[++i];
+        } else if (!std::strcmp(a, "--after") && more) {
+            after = std::atoi(argv[++i]);
+        } else if (!std::strcmp(a, "--duration") && more) {
+            duration = std::atoi(argv[++i]);
+        } else if (!std::strcmp(a, "--rate") && more) {
+            rate = (float)std::atof(argv[++i]);
+        } else if (!std::strcmp(a, "--block") && more) {
+            block = std::atoi(argv[++i]);
+        } else if (!std::strcmp(a, "--param") && more) {
+            const char* spec = argv[++i];
+            const char* equals = std::strchr(spec, '=');
+            if (!equals) {
+                editorUsage();
+                return 2;
+            }
+            params.push_back({std::atoi(spec), (float)std::atof(equals + 1)});
+        } else {
+            editorUsage();
+            return 2;
+        }
+    }
+    if (block < 1 || block > 65536 || !(rate > 1000.0f)) {
+        editorUsage();
+        return 2;
+    }
+
+    AudioRun audio;
+    if (wav) {
+        float fileRate = rate;
+        if (!loadWav(wav, audio.source, fileRate)) {
+            std::fprintf(stderr, "gatehost: cannot read %s\n", wav);
+            return 1;
+        }
+        rate = fileRate;
+    } else if (signal) {
+        if (std::strcmp(signal, "bursts") && std::strcmp(signal, "tone") && std::strcmp(signal, "noise") &&
+            std::strcmp(signal, "silence")) {
+            editorUsage();
+            return 2;
+        }
+        makeSignal(signal, rate, audio.source);
+    }
+
+    PluginLibrary library;
+    if (!library.load(pluginPath)) {
+        std::fprintf(stderr, "gatehost: %s\n", library.error().c_str());
+        return 1;
+    }
+    AEffect* effect = library.create();
+    if (!effect) {
+        std::fprintf(stderr, "gatehost: the plug-in declined to start\n");
+        return 1;
+    }
+    frame.effect = effect;
+    hostState().sampleRate = rate;
+    hostState().blockSize = block;
+    dispatch(effect, effOpen);
+    dispatch(effect, effSetSampleRate, 0, 0, nullptr, rate);
+    dispatch(effect, effSetBlockSize, 0, block);
+    for (const auto& p : params) effect->setParameter(effect, p.first, p.second);
+    dispatch(effect, effMainsChanged, 0, 1);
+
+    int result = 0;
+    if (!(effect->flags & effFlagsHasEditor)) {
+        std::fprintf(stderr, "gatehost: the plug-in has no editor\n");
+        result = 1;
+    } else {
+        ERect* rect = nullptr;
+        dispatch(effect, effEditGetRect, 0, 0, &rect);
+        const int width = rect ? rect->right - rect->left : 0;
+        const int height = rect ? rect->bottom - rect->top : 0;
+        std::printf("editor %d x %d\n", width, height);
+
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = frameProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        wc.lpszClassName = "gatehostFrame";
+        RegisterClassA(&wc);
+        const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        RECT outer = {0, 0, width > 0 ? width : 506, height > 0 ? height : 316};
+        AdjustWindowRect(&outer, style, FALSE);
+        HWND window = CreateWindowExA(0, "gatehostFrame", "gatehost editor", style, 40, 40, outer.right - outer.left,
+                                      outer.bottom - outer.top, nullptr, nullptr, wc.hInstance, nullptr);
+        if (!window) {
+            std::fprintf(stderr, "gatehost: cannot create the frame window\n");
+            result = 1;
+        } else {
+            ShowWindow(window, SW_SHOW);
+            frame.editorOpen = dispatch(effect, effEditOpen, 0, 0, window) != 0;
+            dispatch(effect, effEditGetRect, 0, 0, &rect);
+            UpdateWindow(window);
+            SetTimer(window, kIdleTimer, 20, nullptr);
+            if (frame.screenshot) SetTimer(window, kShotTimer, (UINT)(after > 0 ? after : 1), nullptr);
+            if (duration >= 0) SetTimer(window, kQuitTimer, (UINT)(duration > 0 ? duration : 1), nullptr);
+
+            HANDLE thread = nullptr;
+            if (wav || signal) {
+                audio.effect = effect;
+                audio.block = block;
+                audio.rate = rate;
+                thread = CreateThread(nullptr, 0, audioThread, &audio, 0, nullptr);
+            }
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            if (thread) {
+                audio.stop.store(true);
+                WaitForSingleObject(thread, INFINITE);
+                CloseHandle(thread);
+            }
+            result = frame.result;
+        }
+    }
+    dispatch(effect, effMainsChanged, 0, 0);
+    dispatch(effect, effClose);
+    return result;
+}
+
+#endif

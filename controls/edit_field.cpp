@@ -1,0 +1,308 @@
+// The kit's edit field: steps from drags, wheel and keys, the inline text
+// box, and the engraved text on the skin.
+#include "controls/edit_field.h"
+
+#include <cstring>
+
+#include "controls/gdi_count.h"
+#include "controls/kit.h"
+#include "controls/module.h"
+
+EditFieldPlatform editFieldPlatform = {GetMessageTime};
+
+namespace {
+
+constexpr COLORREF kTextColour = 0x454140;
+constexpr COLORREF kDisabledTextColour = 0x909090;
+constexpr COLORREF kEngraveColour = 0xCBC7C5;  // the copy one pixel right and down
+constexpr int kDisabledFaceFade = 160;
+constexpr int kPageStep = 10;
+constexpr int kEndStep = 17504;  // larger than any range: the owner limits it
+
+EditFieldState* stateOf(HWND window) { return kitRecord<EditFieldState>(window); }
+
+int magnitude(int v) { return v < 0 ? -v : v; }
+
+// EDFN_STEP to the parent: the step as a signed 16-bit value (cut to its low
+// 16 bits) in the high word, the id in the low word.
+void postStep(HWND field, int step) {
+    WORD id = static_cast<WORD>(GetDlgCtrlID(field) & 0xFFFF);
+    PostMessageA(GetParent(field), EDFN_STEP, MAKEWPARAM(id, static_cast<WORD>(step)),
+                 reinterpret_cast<LPARAM>(field));
+}
+
+void drawField(HWND window, HDC dc, int width, int height) {
+    EditFieldState* s = stateOf(window);
+    if (!s) return;
+    bool enabled = IsWindowEnabled(window) != FALSE;
+    paintSkinBehind(window, dc, s->skin);
+    if (s->face) blendSkinImage(dc, 0, 0, width, height, s->face, enabled ? 255 : kDisabledFaceFade, 0, 0);
+
+    RECT client = {0, 0, width, height};
+    if (GetFocus() == window) {
+        RECT frame = client;
+        InflateRect(&frame, -2, -2);
+        drawEditFocusFrame(dc, &frame);
+    }
+
+    RECT text = client;
+    InflateRect(&text, -3, -3);
+    if ((text.bottom - text.top) & 1) text.top += 1;
+    text.right -= 2;
+
+    char buffer[256];
+    int length = GetWindowTextA(window, buffer, sizeof(buffer));
+    if (length <= 0) return;
+    UINT flags = DT_END_ELLIPSIS | DT_VCENTER;
+    if (GetWindowLongPtrA(window, GWL_STYLE) & kEditRightAligned) flags |= DT_RIGHT;
+
+    KitTextFont font(dc);
+    SetBkMode(dc, TRANSPARENT);
+    RECT engraved = text;
+    OffsetRect(&engraved, 1, 1);
+    SetTextColor(dc, kEngraveColour);
+    DrawTextA(dc, buffer, length, &engraved, flags);
+    SetTextColor(dc, enabled ? kTextColour : kDisabledTextColour);
+    DrawTextA(dc, buffer, length, &text, flags);
+}
+
+// ---- Inline text box -------------------------------------------------------
+
+void closeInlineBox(HWND box) { DestroyWindow(box); }
+
+LRESULT CALLBACK inlineBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(box, GWLP_USERDATA));
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN) {
+            char text[256];
+            GetWindowTextA(box, text, sizeof(text));
+            HWND field = GetParent(box);
+            SetWindowTextA(field, text);
+            HWND owner = GetParent(field);
+            WORD id = static_cast<WORD>(GetDlgCtrlID(field));
+            PostMessageA(owner, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(field));
+            postStep(field, 0);
+            closeInlineBox(box);
+            return 0;
+        }
+        if (wParam == VK_ESCAPE) {
+            closeInlineBox(box);
+            return 0;
+        }
+        break;
+    case WM_KILLFOCUS: {
+        LRESULT result = CallWindowProcA(previous, box, message, wParam, lParam);
+        // Leaving the box cancels. While the box is being destroyed (it is
+        // hidden first, which moves the focus away) there is nothing to close.
+        if (IsWindowVisible(box)) closeInlineBox(box);
+        return result;
+    }
+    case WM_NCDESTROY: {
+        LRESULT result = CallWindowProcA(previous, box, message, wParam, lParam);
+        if (activeInlineEdit == box) activeInlineEdit = nullptr;
+        // Only one box exists at a time, so the font made for it is this box's.
+        if (inlineEditFont) {
+            gdiDeleteObject(inlineEditFont);
+            inlineEditFont = nullptr;
+        }
+        return result;
+    }
+    }
+    return CallWindowProcA(previous, box, message, wParam, lParam);
+}
+
+void openInlineBox(HWND field) {
+    // One box in the module: an open one elsewhere is cancelled first, so that
+    // its destruction cannot take the font made for the new one.
+    if (activeInlineEdit) closeInlineBox(activeInlineEdit);
+
+    RECT client;
+    GetClientRect(field, &client);
+    HWND box = CreateWindowExA(0, "EDIT", "",
+                               WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_RIGHT | ES_AUTOHSCROLL, 2, 2,
+                               client.right - 4, client.bottom - 4, field,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInlineEditId)), moduleInstance,
+                               nullptr);
+    if (!box) return;
+
+    HFONT font = nullptr;
+    {
+        ScopedWindowDC screen(nullptr);
+        if (screen && GetDeviceCaps(screen, LOGPIXELSY) == 96) {
+            font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+        } else {
+            LOGFONTA description = {};
+            description.lfHeight = 14;
+            description.lfWeight = FW_NORMAL;
+            lstrcpynA(description.lfFaceName, "Arial", LF_FACESIZE);
+            font = gdiCreateFontIndirect(&description);
+            inlineEditFont = font;
+        }
+    }
+    SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+    char text[256];
+    GetWindowTextA(field, text, sizeof(text));
+    SetWindowTextA(box, text);
+    SetFocus(box);
+    SendMessageA(box, EM_SETSEL, 0, -1);
+
+    SetWindowLongPtrA(box, GWLP_USERDATA, GetWindowLongPtrA(box, GWLP_WNDPROC));
+    SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inlineBoxProc));
+    activeInlineEdit = box;
+}
+
+// ---- Field input -----------------------------------------------------------
+
+void endDrag(HWND window, EditFieldState* s, bool releaseCapture) {
+    s->dragging = 0;
+    if (releaseCapture) ReleaseCapture();
+    kitInvalidate(window, 1);
+}
+
+void handleDragMove(HWND window, EditFieldState* s, LPARAM lParam) {
+    int16_t x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
+    int dx = static_cast<int16_t>(x - s->lastX);
+    int dy = static_cast<int16_t>(s->lastY - y);  // upward is positive
+    if (!s->verticalAxis) {
+        if (magnitude(dy) > 2 * magnitude(dx)) s->verticalAxis = 1;
+    } else {
+        if (magnitude(dx) > 2 * magnitude(dy)) s->verticalAxis = 0;
+    }
+    int e = s->verticalAxis ? dy : dx;
+    if (s->options & kEditInvertSteps) e = -e;
+    s->lastX = x;
+    s->lastY = y;
+    postStep(window, s->accelerated ? e * magnitude(e) : e);
+}
+
+void handleWheel(HWND window, EditFieldState* s, WPARAM wParam) {
+    int delta = static_cast<short>(HIWORD(wParam));
+    if (s->options & kEditInvertSteps) delta = -delta;
+    int notches = delta / 120;
+    if (notches == 0) notches = delta > 0 ? 1 : -1;
+    LONG now = editFieldPlatform.getMessageTime();
+    // Message times are a wrapping millisecond count: their difference is taken modulo 2^32.
+    DWORD elapsed = static_cast<DWORD>(now) - static_cast<DWORD>(s->lastWheelTime);
+    if (elapsed < 1) elapsed = 1;
+    s->lastWheelTime = now;
+    int speed = static_cast<int>(500 / elapsed);
+    if (speed < 1) speed = 1;
+    postStep(window, notches * magnitude(notches) * speed);
+}
+
+// Keys that step: true when the key is handled completely here.
+bool handleKey(HWND window, WPARAM key) {
+    switch (key) {
+    case VK_SPACE: openInlineBox(window); return true;
+    // The paging keys step and then go on to the default handling.
+    case VK_PRIOR: postStep(window, kPageStep); return false;
+    case VK_NEXT: postStep(window, -kPageStep); return false;
+    case VK_END: postStep(window, kEndStep); return false;
+    case VK_HOME: postStep(window, -kEndStep); return false;
+    case VK_LEFT:
+    case VK_DOWN: postStep(window, -1); return true;
+    case VK_UP:
+    case VK_RIGHT: postStep(window, 1); return true;
+    }
+    return false;
+}
+
+LRESULT create(HWND window, LPARAM lParam) {
+    EditFieldState* s = kitCreateRecord<EditFieldState>(window);
+    if (!s) return -1;
+    s->accelerated = (GetWindowLongPtrA(window, GWL_STYLE) & kEditNoAcceleration) ? 0 : 1;
+    s->skin = kitSkinFromCreate(lParam);
+    return 0;
+}
+
+// An identical text changes nothing and does not repaint.
+LRESULT setText(HWND window, WPARAM wParam, LPARAM lParam) {
+    char current[128];
+    GetWindowTextA(window, current, sizeof(current));
+    const char* next = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    if (strcmp(current, next) == 0) return 0;
+    InvalidateRect(window, nullptr, FALSE);
+    return DefWindowProcA(window, WM_SETTEXT, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK editFieldWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) return create(window, lParam);
+    EditFieldState* s = stateOf(window);
+    if (!s) return DefWindowProcA(window, message, wParam, lParam);
+
+    switch (message) {
+    case WM_DESTROY:
+        kitFreeRecord(window);
+        return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return kitPaint(window, message, wParam, drawField);
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_SETTEXT:
+        return setText(window, wParam, lParam);
+
+    case EDFM_SETACCEL:
+        s->accelerated = static_cast<int>(wParam);
+        return 0;
+    case EDFM_SETOPTIONS:
+        s->options = static_cast<int>(wParam);
+        return 0;
+    case EDFM_SETIMAGE:
+        s->face = reinterpret_cast<const SkinImage*>(wParam);
+        return 0;
+
+    case WM_KEYDOWN:
+        if (handleKey(window, wParam)) return 0;
+        break;
+    case WM_MOUSEWHEEL:
+        if (!activeInlineEdit) handleWheel(window, s, wParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        s->lastX = static_cast<int16_t>(LOWORD(lParam));
+        s->lastY = static_cast<int16_t>(HIWORD(lParam));
+        s->verticalAxis = 0;  // a drag starts on the horizontal axis
+        s->dragging = 1;
+        SetCapture(window);
+        SetFocus(window);
+        kitInvalidate(window, 1);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s->dragging) {
+            handleDragMove(window, s, lParam);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (s->dragging) endDrag(window, s, true);
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Capture taken away mid-drag: end the drag, or later moves without a
+        // button would still step.
+        if (s->dragging && reinterpret_cast<HWND>(lParam) != window) endDrag(window, s, false);
+        return 0;
+    case WM_RBUTTONDOWN:
+        if (s->dragging) return 0;
+        break;
+    case WM_LBUTTONDBLCLK:
+        openInlineBox(window);
+        return 0;
+    case WM_SETFOCUS:
+        kitInvalidate(window, 1);
+        return 0;
+    case WM_KILLFOCUS:
+        postStep(window, 0);
+        if (s->dragging)
+            endDrag(window, s, true);
+        else
+            kitInvalidate(window, 1);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,209 @@
+// The kit's level meter: ballistics on each update, and a picture kept in an
+// off-screen context for the meter's lifetime (it repaints 20 times a second).
+#include "controls/meter.h"
+
+#include <cmath>
+
+#include "controls/gdi_count.h"
+
+namespace {
+
+// Pixels of the scale for a level: floor(level * length / range + 0.5), the
+// product in integers and the division in floating point.
+int scaled(const MeterState* state, int level, int length) {
+    if (state->top == state->bottom) return 0;  // no scale to map onto
+    long long product = static_cast<long long>(level - state->bottom) * length;
+    double pixels = std::floor(static_cast<double>(product) / (state->top - state->bottom) + 0.5);
+    if (pixels > 1e6) return 1000000;
+    if (pixels < -1e6) return -1000000;
+    return static_cast<int>(pixels);
+}
+
+void updateLevels(MeterState* state, int a, int b) {
+    if (!state->ballistics) {
+        state->levelA = a;
+        state->levelB = b;
+        return;
+    }
+    state->levelA -= state->fall;
+    state->levelB -= state->fall;
+    if (state->holdCountA != 0) --state->holdCountA; else state->holdA -= kMeterHoldFall;
+    if (state->holdCountB != 0) --state->holdCountB; else state->holdB -= kMeterHoldFall;
+    if (a > state->levelA) state->levelA = a;
+    if (b > state->levelB) state->levelB = b;
+    if (a > state->maxA) state->maxA = a;
+    if (b > state->maxB) state->maxB = b;
+    if (state->levelA > state->holdA) {
+        state->holdA = state->levelA;
+        state->holdCountA = kMeterHoldUpdates;
+    }
+    if (state->levelB > state->holdB) {
+        state->holdB = state->levelB;
+        state->holdCountB = kMeterHoldUpdates;
+    }
+}
+
+// Lit rows of litImage over the unlit picture, source and destination at the
+// same place; never outside the image.
+void lightRows(HDC dc, const MeterState* state, int width, int height, int row, int rows) {
+    if (row < 0) {
+        rows += row;
+        row = 0;
+    }
+    if (row + rows > height) rows = height - row;
+    blendSkinImagePart(dc, 0, row, width, rows, 0, row, state->litImage, 255, 0, width);
+}
+
+void lightColumns(HDC dc, const MeterState* state, int width, int height, int column, int columns) {
+    if (column < 0) {
+        columns += column;
+        column = 0;
+    }
+    if (column + columns > width) columns = width - column;
+    blendSkinImagePart(dc, column, 0, columns, height, column, 0, state->litImage, 255, 0, width);
+}
+
+void drawVertical(HDC dc, const MeterState* state, int width, int height) {
+    int c = height - 4;
+    int f = scaled(state, state->levelA, c);
+    int g = state->inverted ? f : c - f;
+    if (g < 0) g = 0;
+    if (state->split) {
+        if (state->levelA < 0)
+            lightRows(dc, state, width, height, 77, g - 75);
+        else
+            lightRows(dc, state, width, height, g + 2, c - g - 75);
+    } else if (g < c) {
+        lightRows(dc, state, width, height, g + 2, c - g);
+    }
+    if (state->ballistics) {
+        int h = scaled(state, state->holdA, c);
+        int gh = state->inverted ? h : c - h;
+        if (gh < 0) gh = 0;
+        if (gh < c) lightRows(dc, state, width, height, gh + 2, 2);
+    }
+}
+
+void drawHorizontal(HDC dc, const MeterState* state, int width, int height) {
+    if (state->needle) {
+        int g = scaled(state, state->levelA, width - 7);
+        if (g >= -2 && g < width - 4) lightColumns(dc, state, width, height, g + 2, 3);
+        return;
+    }
+    int f = scaled(state, state->levelA, width - 4);
+    if (f < 0) f = 0;
+    if (f > width - 4) f = width - 4;  // a full-scale level shows a full bar
+    if (f > 0) lightColumns(dc, state, width, height, 0, f + 2);
+}
+
+// Brings the off-screen picture up to date and copies it to target.
+void paintMeter(HWND window, MeterState* state, HDC target) {
+    if (!target) return;
+    RECT client;
+    GetClientRect(window, &client);
+    int width = client.right, height = client.bottom;
+    if (width <= 0 || height <= 0) return;
+    if (!state->bufferContext) {
+        state->bufferContext = gdiCreateCompatibleDC(target);
+        if (!state->bufferContext) return;
+        state->bufferBitmap = gdiCreateCompatibleBitmap(target, width, height);
+        if (!state->bufferBitmap) {
+            gdiDeleteDC(state->bufferContext);
+            state->bufferContext = nullptr;
+            return;
+        }
+        state->bufferPrevious = gdiSelect(state->bufferContext, state->bufferBitmap);
+    }
+    HDC dc = state->bufferContext;
+    if (state->unlitImage && state->litImage) {
+        blendSkinImage(dc, 0, 0, width, height, state->unlitImage, 255, 0, 0);
+        if (state->vertical)
+            drawVertical(dc, state, width, height);
+        else
+            drawHorizontal(dc, state, width, height);
+    }
+    BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+}
+
+void releaseBuffer(MeterState* state) {
+    if (state->bufferContext) {
+        gdiUnselect(state->bufferContext, state->bufferPrevious);
+        gdiDeleteDC(state->bufferContext);
+    }
+    gdiDeleteObject(state->bufferBitmap);
+    state->bufferContext = nullptr;
+    state->bufferBitmap = nullptr;
+}
+
+void writeThrough(WPARAM pointerA, LPARAM pointerB, int a, int b) {
+    if (int* out = reinterpret_cast<int*>(pointerA)) *out = a;
+    if (int* out = reinterpret_cast<int*>(pointerB)) *out = b;
+}
+
+LRESULT onCreate(HWND window) {
+    MeterState* state = kitCreateRecord<MeterState>(window);
+    if (!state) return -1;
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
+    state->levelA = state->levelB = kMeterSilence;
+    state->bottom = 0;
+    state->top = 100;
+    state->holdA = state->holdB = kMeterSilence;
+    state->maxA = state->maxB = kMeterSilence;
+    state->vertical = (style & kMeterStyleVertical) ? 1 : 0;
+    state->inverted = (style & kMeterStyleInverted) ? 1 : 0;
+    state->ballistics = (style & kMeterStyleBallistics) ? 1 : 0;
+    state->split = (style & kMeterStyleSplit) ? 1 : 0;
+    state->needle = (style & kMeterStyleNeedle) ? 1 : 0;
+    state->fall = kMeterDefaultFall;
+    return 0;
+}
+
+}  // namespace
+
+LRESULT CALLBACK meterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) return onCreate(window);
+    MeterState* state = kitRecord<MeterState>(window);
+    if (!state) return DefWindowProcA(window, message, wParam, lParam);
+    switch (message) {
+    case WM_DESTROY:
+        releaseBuffer(state);
+        kitFreeRecord(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        ScopedPaint paint(window);
+        paintMeter(window, state, paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        paintMeter(window, state, reinterpret_cast<HDC>(wParam));
+        return 0;
+    case MTRM_SETRANGE:
+        state->bottom = static_cast<int>(wParam);
+        state->top = static_cast<int>(lParam);
+        return 0;
+    case MTRM_SETLEVELS:
+        updateLevels(state, static_cast<int>(wParam), static_cast<int>(lParam));
+        kitInvalidate(window, 1);
+        return 0;
+    case MTRM_GETHOLD:
+        writeThrough(wParam, lParam, state->holdA, state->holdB);
+        return 0;
+    case MTRM_RESETMAX:
+        state->maxA = state->maxB = kMeterSilence;
+        return 0;
+    case MTRM_GETMAX:
+        writeThrough(wParam, lParam, state->maxA, state->maxB);
+        return 0;
+    case MTRM_SETIMAGES:
+        state->unlitImage = reinterpret_cast<const SkinImage*>(wParam);
+        state->litImage = reinterpret_cast<const SkinImage*>(lParam);
+        return 0;
+    case MTRM_SETFALL:
+        state->fall = static_cast<int>(wParam);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,434 @@
+// The kit's slider: input handling, the hidden-pointer drag and drawing.
+#include "controls/slider.h"
+
+#include <cstdlib>
+
+#include "controls/gdi_count.h"
+#include "controls/kit.h"
+#include "controls/module.h"
+
+SliderPlatform sliderPlatform = {SetCursorPos, GetMessageTime};
+
+namespace {
+
+constexpr COLORREF kTrackColour = 0x202020;
+constexpr COLORREF kDisabledTrackColour = 0xA0A0A0;
+constexpr COLORREF kLongTickColour = 0x505050;
+constexpr COLORREF kShortTickColour = 0x888888;
+constexpr int kDisabledThumbFade = 192;
+constexpr int kDefaultTickStep = 20;
+constexpr int kDefaultThumbLength = 29;
+// The grip zone of a press and the pointer's place on the thumb after a drag
+// are fixed distances, whatever the thumb length.
+constexpr int kGripVerticalTop = 29, kGripVerticalBottom = 5;
+constexpr int kGripHorizontalWidth = 26;
+
+SliderState* stateOf(HWND window) { return kitRecord<SliderState>(window); }
+
+int clientLength(HWND window, const SliderState* s) {
+    RECT client;
+    GetClientRect(window, &client);
+    return s->vertical ? client.bottom - client.top : client.right - client.left;
+}
+
+// Track area: the client rectangle less 4 pixels at the right (vertical) or
+// at the bottom (horizontal); the thumb travels trackLength pixels in it.
+RECT trackArea(const SliderState* s, int width, int height) {
+    RECT area = {0, 0, width, height};
+    if (s->vertical)
+        area.right -= 4;
+    else
+        area.bottom -= 4;
+    return area;
+}
+
+int trackLength(const SliderState* s, int width, int height) {
+    if (s->bitmapStyle) return (s->vertical ? height : width) - 11;
+    RECT area = trackArea(s, width, height);
+    int length = s->vertical ? area.bottom - area.top : area.right - area.left;
+    return length - s->thumbLength;
+}
+
+// Copies the skin under the slider's (x, y, width, height) into dc at the same place.
+void copySkinPart(HWND window, HDC dc, HBITMAP skin, int x, int y, int width, int height) {
+    if (!skin || width <= 0 || height <= 0) return;
+    RECT place;
+    childRectInParent(window, &place);
+    ScopedMemoryDC source(dc);
+    if (!source) return;
+    ScopedSelect keep(source, skin);
+    BitBlt(dc, x, y, width, height, source, place.left + x, place.top + y, SRCCOPY);
+}
+
+void drawBitmapFace(HDC dc, const SliderState* s, int width, int height) {
+    ScopedGdiObject<HBRUSH> fill(gdiCreateSolidBrush(s->faceColour));
+    RECT all = {0, 0, width, height};
+    if (fill) FillRect(dc, &all, fill);
+    if (s->faceBitmapId == 0) return;
+    ScopedGdiObject<HBITMAP> face(gdiLoadBitmap(moduleInstance, s->faceBitmapId));
+    BITMAP size = {};
+    if (!face || !GetObjectA(face, sizeof(size), &size)) return;
+    drawKeyedBitmap(dc, 0, 0, face, 0, 0, size.bmWidth, size.bmHeight, s->faceColour);
+}
+
+void drawTicks(HDC dc, const SliderState* s, int width, int height, int length) {
+    // A negative interval would never reach the maximum: no ticks then.
+    if (s->tickStep <= 0) return;
+    auto tick = [&](int64_t v) {
+        int64_t p = s->span == 0 ? 0 : (s->span / 2 + (v - s->minimum) * length) / s->span;
+        bool isLong = v == s->minimum || v == s->maximum || v == 0;
+        COLORREF colour = isLong ? kLongTickColour : kShortTickColour;
+        int at = 12 + static_cast<int>(p);
+        if (s->vertical)
+            drawLine(dc, width - (isLong ? 8 : 6), at, width - 2, at, colour);
+        else
+            drawLine(dc, at, height - (isLong ? 10 : 8), at, height - 4, colour);
+    };
+    int64_t v = s->minimum;
+    while (v <= s->maximum) {
+        tick(v);
+        if (v == s->minimum) v += s->tickOffset;
+        v += s->tickStep;
+    }
+    tick(s->maximum);
+}
+
+void drawSliderOnce(HWND window, SliderState* s, HDC dc, int width, int height) {
+    bool enabled = IsWindowEnabled(window) != FALSE;
+    RECT area = trackArea(s, width, height);
+    int length = trackLength(s, width, height);
+
+    if (s->bitmapStyle) {
+        drawBitmapFace(dc, s, width, height);
+    } else {
+        paintSkinBehind(window, dc, s->skin);
+        if (s->track) {
+            COLORREF line = enabled ? kTrackColour : kDisabledTrackColour;
+            if (s->vertical) {
+                int mid = (area.left + area.right) / 2;
+                drawLine(dc, mid, area.top + 4, mid, area.bottom - 4, line);
+                drawLine(dc, mid + 1, area.top + 4, mid + 1, area.bottom - 4, line);
+            } else {
+                int mid = (area.top + area.bottom) / 2;
+                drawLine(dc, area.left + 4, mid - 2, area.right - 4, mid - 2, line);
+                drawLine(dc, area.left + 4, mid - 1, area.right - 4, mid - 1, line);
+            }
+            // The faded thumb of a disabled slider must not show the line through it.
+            if (!enabled) {
+                if (s->vertical)
+                    copySkinPart(window, dc, s->skin, 0, s->thumbPixel - s->thumbLength, width, s->thumbLength - 3);
+                else
+                    copySkinPart(window, dc, s->skin, s->thumbPixel, 0, s->thumbLength - 3, height);
+            }
+            if (s->tickStep != 0) drawTicks(dc, s, width, height, length);
+        }
+    }
+
+    int offset = 0;
+    if (s->span != 0)
+        offset = static_cast<int>((static_cast<int64_t>(s->position - s->minimum) * length + s->span / 2) / s->span);
+    if (s->thumbImage) {
+        bool active = enabled && (s->dragging || GetFocus() == window);
+        int fade = enabled ? 255 : kDisabledThumbFade;
+        COLORREF tint = active ? litTint : 0;
+        if (s->vertical) {
+            int x = s->track ? 2 : 0, thumbWidth = s->track ? 16 : 18;
+            blendSkinImage(dc, x, area.bottom - s->thumbLength - offset, thumbWidth, s->thumbLength, s->thumbImage,
+                           fade, tint, 0);
+        } else {
+            blendSkinImage(dc, offset, 0, s->thumbLength, 16, s->thumbImage, fade, tint, 0);
+        }
+    }
+    s->thumbPixel = s->vertical ? area.bottom - offset : area.left + offset;
+}
+
+void drawSlider(HWND window, HDC dc, int width, int height) {
+    SliderState* s = stateOf(window);
+    if (!s || !IsWindow(window)) return;
+    drawSliderOnce(window, s, dc, width, height);
+    // The disabled look covers the thumb's previous place, known only after a first drawing.
+    if (s->paintTwice) {
+        s->paintTwice = 0;
+        drawSliderOnce(window, s, dc, width, height);
+    }
+}
+
+void repaintNow(HWND window) { kitInvalidate(window, 1); }
+
+// A change of d units made by the user: clamp into the range, show it, tell the parent.
+void applyChange(HWND window, SliderState* s, int64_t d) {
+    int64_t value = static_cast<int64_t>(s->position) + d;
+    if (value < s->minimum)
+        value = s->minimum;
+    else if (value > s->maximum)
+        value = s->maximum;
+    s->position = static_cast<int>(value);
+    repaintNow(window);
+    SendMessageA(GetParent(window), SLDN_POSCHANGED, static_cast<WPARAM>(static_cast<INT_PTR>(s->position)),
+                 reinterpret_cast<LPARAM>(window));
+}
+
+void sendEndChange(HWND window) {
+    SendMessageA(GetParent(window), SLDN_ENDCHANGE, 0, reinterpret_cast<LPARAM>(window));
+}
+
+bool handleKey(HWND window, SliderState* s, WPARAM key) {
+    int64_t d;
+    bool arrow = false;
+    switch (key) {
+    case VK_PRIOR: d = s->pageStep; break;
+    case VK_NEXT: d = -static_cast<int64_t>(s->pageStep); break;
+    case VK_END: d = static_cast<int64_t>(s->maximum) - s->position; break;
+    case VK_HOME: d = static_cast<int64_t>(s->minimum) - s->position; break;
+    case VK_UP:
+    case VK_RIGHT: d = 1; arrow = true; break;
+    case VK_LEFT:
+    case VK_DOWN: d = -1; arrow = true; break;
+    default: return false;
+    }
+    // Arrows always report, also at a limit; the others only when they change something.
+    if (!arrow && d == 0) return false;
+    applyChange(window, s, d);
+    sendEndChange(window);
+    return true;
+}
+
+void handleWheel(HWND window, SliderState* s, WPARAM wParam) {
+    int delta = static_cast<short>(HIWORD(wParam));
+    int notches = delta / 120;
+    if (notches == 0) notches = delta > 0 ? 1 : -1;
+    LONG now = sliderPlatform.getMessageTime();
+    // Message times are a wrapping millisecond count: their difference is taken modulo 2^32.
+    DWORD elapsed = static_cast<DWORD>(now) - static_cast<DWORD>(s->lastWheelTime);
+    if (elapsed < 1) elapsed = 1;
+    s->lastWheelTime = now;
+    int64_t speed = 500 / elapsed;
+    if (speed < 1) speed = 1;
+    applyChange(window, s, static_cast<int64_t>(notches) * (notches < 0 ? -notches : notches) * speed);
+    sendEndChange(window);
+}
+
+void handlePress(HWND window, SliderState* s, LPARAM lParam) {
+    int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    s->dragging = 1;
+    s->lastCoordinate = static_cast<int16_t>(s->vertical ? y : x);
+    repaintNow(window);
+    SetCapture(window);
+    s->savedCursor = SetCursor(nullptr);
+    s->moved = 0;
+    s->grabbedThumb = 0;
+    s->skipMove = 0;
+    s->verifyWarp = 0;
+    s->warpRefused = 0;
+    POINT press = {x, y};
+    ClientToScreen(window, &press);
+    s->pressPoint = press;
+    SetFocus(window);
+    if (s->vertical)
+        s->grabbedThumb = y >= s->thumbPixel - kGripVerticalTop && y < s->thumbPixel - kGripVerticalBottom;
+    else
+        s->grabbedThumb = x >= s->thumbPixel && x < s->thumbPixel + kGripHorizontalWidth;
+}
+
+int64_t distanceSquared(POINT a, POINT b) {
+    int64_t dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// A mouse move during a drag. The pointer is hidden and sent back to the
+// screen centre when it reaches an edge; the jump that produces is not a
+// movement. The pointer's screen position is taken from the message itself
+// (the cursor position the system reports can lag behind the messages).
+void handleDragMove(HWND window, SliderState* s, LPARAM lParam) {
+    int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    int coordinate = s->vertical ? y : x;
+    POINT pointer = {x, y};
+    ClientToScreen(window, &pointer);
+
+    if (s->skipMove && distanceSquared(pointer, s->warpTo) < distanceSquared(pointer, s->warpFrom)) {
+        // The jump to the centre: re-anchor without counting it.
+        s->skipMove = 0;
+        s->verifyWarp = 1;
+        s->lastCoordinate = static_cast<int16_t>(coordinate);
+        s->moved = 1;
+        return;
+    }
+    if (s->verifyWarp) {
+        s->verifyWarp = 0;
+        if (distanceSquared(pointer, s->warpFrom) < distanceSquared(pointer, s->warpTo)) {
+            // Back where the warp started: the window system took the warp but
+            // did not move the pointer. Re-anchor here and stop warping.
+            s->warpRefused = 1;
+            s->lastCoordinate = static_cast<int16_t>(coordinate);
+            s->moved = 1;
+            return;
+        }
+    }
+
+    RECT desktop;
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    bool inside = pointer.x > desktop.left && pointer.x < desktop.right - 1 && pointer.y > desktop.top &&
+                  pointer.y < desktop.bottom - 1;
+    if (!inside && !s->warpRefused) {
+        if (s->skipMove) {
+            // Still at the edge after a warp: it was refused.
+            s->skipMove = 0;
+            s->warpRefused = 1;
+        } else {
+            POINT centre = {(desktop.left + desktop.right) / 2, (desktop.top + desktop.bottom) / 2};
+            if (sliderPlatform.setCursorPos(centre.x, centre.y)) {
+                s->skipMove = 1;
+                s->warpFrom = pointer;
+                s->warpTo = centre;
+                return;
+            }
+            s->warpRefused = 1;
+        }
+    }
+
+    int64_t d = coordinate - s->lastCoordinate;
+    if (s->vertical) d = -d;  // up is more
+    s->lastCoordinate = static_cast<int16_t>(coordinate);
+    s->moved = 1;
+    if (s->accelerated) {
+        if (d > 0)
+            d = d * d / 2 + 1;
+        else if (d < 0)
+            d = -(d * d / 2 + 1);
+    }
+    applyChange(window, s, d);
+}
+
+// Ends a drag: on the button's release, or when another window took the capture.
+void endDrag(HWND window, SliderState* s, bool releaseCapture) {
+    s->dragging = 0;
+    if (releaseCapture) ReleaseCapture();
+    repaintNow(window);
+    HCURSOR cursor = s->savedCursor;
+    if (s->moved) {
+        POINT back = s->pressPoint;
+        if (s->grabbedThumb) {
+            RECT frame;
+            GetWindowRect(window, &frame);
+            if (s->vertical) {
+                back.x = (frame.left + frame.right) / 2 - 2;
+                back.y = frame.top + s->thumbPixel - 16;
+            } else {
+                back.x = frame.left + s->thumbPixel + 12;
+                back.y = (frame.top + frame.bottom) / 2 - 2;
+            }
+        }
+        sliderPlatform.setCursorPos(back.x, back.y);
+        sendEndChange(window);
+    }
+    SetCursor(cursor);
+}
+
+LRESULT create(HWND window, LPARAM lParam) {
+    SliderState* s = kitCreateRecord<SliderState>(window);
+    if (!s) return -1;
+    LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+    s->vertical = (style & kSliderVertical) != 0;
+    s->bitmapStyle = (style & kSliderBitmapStyle) != 0;
+    s->skin = kitSkinFromCreate(lParam);
+    s->tickStep = kDefaultTickStep;
+    s->track = 1;
+    s->thumbLength = kDefaultThumbLength;
+    s->paintTwice = 1;
+    ScopedWindowDC screen(nullptr);
+    s->faceColour = screen && GetDeviceCaps(screen, BITSPIXEL) > 8 ? 0x989898 : 0x808080;
+    return 0;
+}
+
+void setRange(HWND window, SliderState* s, int minimum, int maximum) {
+    if (minimum == s->minimum && maximum == s->maximum) return;
+    s->minimum = minimum;
+    s->maximum = maximum;
+    s->span = maximum - minimum;
+    if (s->pageStep == 0) {
+        int n = clientLength(window, s) - 4;
+        if (n < 1) n = 1;
+        int step = static_cast<int>(static_cast<int64_t>(s->span) * 15 / n);
+        s->pageStep = step < 1 ? 1 : step;
+    }
+    repaintNow(window);
+}
+
+}  // namespace
+
+LRESULT CALLBACK sliderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) return create(window, lParam);
+    SliderState* s = stateOf(window);
+    if (!s) return DefWindowProcA(window, message, wParam, lParam);
+    int value = static_cast<int>(static_cast<INT_PTR>(wParam));
+
+    switch (message) {
+    case WM_DESTROY:
+        if (s->dragging) SetCursor(s->savedCursor);
+        kitFreeRecord(window);
+        return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return kitPaint(window, message, wParam, drawSlider);
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+
+    case SLDM_GETPOS:
+        return s->position;
+    case SLDM_SETPOS:
+        if (value != s->position) {
+            s->position = value;
+            kitInvalidate(window, lParam != 0);
+        }
+        return 0;
+    case SLDM_SETRANGE:
+        setRange(window, s, value, static_cast<int>(lParam));
+        return 0;
+    case SLDM_SETACCEL: s->accelerated = value; return 0;
+    case SLDM_SETTICKSTEP: s->tickStep = value; return 0;
+    case SLDM_SETPAGESTEP: s->pageStep = value; return 0;
+    case SLDM_SETTICKOFFSET: s->tickOffset = value; return 0;
+    case SLDM_SETBITMAP: s->faceBitmapId = value; return 0;
+    case SLDM_SETTHUMBIMAGE: s->thumbImage = reinterpret_cast<const SkinImage*>(wParam); return 0;
+    case SLDM_SETTRACK: s->track = value; return 0;
+    case SLDM_SETTHUMBLENGTH: s->thumbLength = value; return 0;
+
+    case WM_KEYDOWN:
+        if (handleKey(window, s, wParam)) return 0;
+        break;
+    case WM_MOUSEWHEEL:
+        if (!activeInlineEdit) handleWheel(window, s, wParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        handlePress(window, s, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s->dragging) {
+            handleDragMove(window, s, lParam);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (s->dragging) {
+            endDrag(window, s, true);
+            return 0;
+        }
+        break;
+    case WM_CAPTURECHANGED:
+        // Capture taken away mid-drag (another window, a menu): the drag is over,
+        // or later moves over the slider without a button would still drag it.
+        if (s->dragging && reinterpret_cast<HWND>(lParam) != window) endDrag(window, s, false);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        SendMessageA(GetParent(window), SLDN_DBLCLK, static_cast<WPARAM>(GetDlgCtrlID(window)),
+                     reinterpret_cast<LPARAM>(window));
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        repaintNow(window);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

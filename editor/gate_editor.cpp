@@ -1,0 +1,224 @@
+// GateEditor's life: the object the effect owns, the open and close
+// sequences with the process-wide class registration, the main window's
+// class and procedure, background painting, the meter timer and teardown.
+#include "editor/gate_editor.h"
+
+#include <commctrl.h>
+
+#include <new>
+
+#include "controls/gdi_count.h"
+#include "controls/kit.h"
+#include "controls/module.h"
+#include "plugin/gate_effect.h"
+#include "presets/preset_library.h"
+
+namespace {
+
+// Editor windows open in this process, across all plug-in instances. Only
+// user-interface threads touch it.
+int openEditors = 0;
+
+ERect editorRect = {0, 0, (int16_t)kEditorHeight, (int16_t)kEditorWidth};
+
+constexpr int kImageIds[kEditorImageCount] = {
+    kImgEditFace,     kImgThumbHorizontal, kImgButtonPressed, kImgArrowPressed, kImgSetupNormal,
+    kImgSetupPressed, kImgButtonNormal,    kImgArrowNormal,   kImgMeterLit,     kImgMeterUnlit,
+    kImgSmallButton,  kImgWideButtonNormal, kImgWideButtonPressed, kImgThumbTall, kImgThumbShort,
+};
+
+constexpr int kIndicatorIds[kIndicatorCount] = {kBmpLightOff, kBmpLightDarkRed, kBmpLightRed, kBmpLightGreen,
+                                                kBmpLightYellow};
+
+LRESULT CALLBACK editorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    GateEditor* editor = reinterpret_cast<GateEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!editor) return DefWindowProcA(window, message, wParam, lParam);
+    return editor->handleMessage(window, message, wParam, lParam);
+}
+
+void registerEditorClass() {
+    WNDCLASSA windowClass = {};
+    windowClass.style = 0;
+    windowClass.lpfnWndProc = editorWindowProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = moduleInstance;
+    windowClass.hIcon = nullptr;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszMenuName = nullptr;
+    windowClass.lpszClassName = kEditorWindowClass;
+    RegisterClassA(&windowClass);  // a failure shows as a window that cannot be created
+}
+
+bool isToolWindow(HWND window) {
+    return window && (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+}
+
+}  // namespace
+
+AEffEditor* createGateEditor(GateEffect* effect) { return new (std::nothrow) GateEditor(effect); }
+
+GateEditor::GateEditor(GateEffect* effect) : AEffEditor(effect), gate(effect), firstTick(1) {}
+
+GateEditor::~GateEditor() {
+    // A host that closes the effect with the editor still open (some do)
+    // would leave a window whose procedure reaches a freed object.
+    if (window) close();
+}
+
+int GateEditor::openCount() { return openEditors; }
+
+bool GateEditor::getRect(ERect** rect) {
+    if (rect) *rect = &editorRect;
+    return true;
+}
+
+bool GateEditor::open(void* parentWindow) {
+    systemWindow = parentWindow;
+    if (++openEditors == 1) {
+        InitCommonControls();
+        registerEditorClass();
+        registerKitClasses();
+        registerGraphClass();
+    }
+
+    window = CreateWindowExA(0, kEditorWindowClass, "Window", WS_CHILD | WS_VISIBLE, 0, 0, kEditorWidth,
+                             kEditorHeight, static_cast<HWND>(parentWindow), nullptr, moduleInstance, nullptr);
+    if (window) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+
+    background = loadSkinBitmap(moduleInstance, kSkinBackground, &palette);
+    for (int i = 0; i < kEditorImageCount; ++i) images[i] = loadSkinImage(moduleInstance, kImageIds[i]);
+
+    LOGFONTA logical = {};
+    lstrcpynA(logical.lfFaceName, "Arial", LF_FACESIZE);
+    logical.lfHeight = 12;
+    logical.lfWeight = FW_NORMAL;
+    font = gdiCreateFontIndirect(&logical);
+    fontOwned = font != nullptr;
+    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+
+    if (window) createControls();
+
+    for (int i = 0; i < kIndicatorCount; ++i) indicators[i] = gdiLoadBitmap(moduleInstance, kIndicatorIds[i]);
+    setLight(kIdClipLightL, kLightOff);
+    setLight(kIdClipLightR, kLightOff);
+    // What the lights show now; the next tick brings them to the counters.
+    gate->clipShown[0] = gate->clipShown[1] = 0;
+
+    library = new (std::nothrow) PresetLibrary(moduleInstance, window, kPresetDisplayName);
+    if (library) {
+        library->loadLibrary(kPresetIdentity, kLibraryFileName);
+        library->setCurrentPresetId(-1);
+    }
+
+    setSliderRanges();
+    refreshControls(0);
+    refreshMeters();
+    if (window) SetTimer(window, kMeterTimerId, kMeterTimerMs, nullptr);
+    firstPaint = 1;
+    return true;
+}
+
+void GateEditor::close() {
+    if (window) {
+        DestroyWindow(window);  // WM_DESTROY releases everything made at open
+        window = nullptr;
+    }
+    // Without a window (a failed creation) the resources are still ours.
+    destroyResources();
+    if (openEditors > 0 && --openEditors == 0) {
+        UnregisterClassA(kEditorWindowClass, moduleInstance);
+        unregisterKitClasses();
+        unregisterGraphClass();
+    }
+    systemWindow = nullptr;
+}
+
+void GateEditor::idle() {
+    if (updateFlag.exchange(0, std::memory_order_relaxed)) update();
+}
+
+void GateEditor::update() { refreshControls(0); }
+
+void GateEditor::postUpdate() { updateFlag.store(1, std::memory_order_relaxed); }
+
+void GateEditor::destroyResources() {
+    gdiDeleteObject(background);
+    background = nullptr;
+    if (fontOwned) gdiDeleteObject(font);
+    font = nullptr;
+    fontOwned = false;
+    gdiDeleteObject(palette);
+    palette = nullptr;
+    for (HBITMAP& bitmap : indicators) {
+        gdiDeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    delete library;
+    library = nullptr;
+}
+
+LRESULT GateEditor::onEraseBackground(HDC dc) {
+    if (firstPaint) {
+        firstPaint = 0;
+        // Inside a tool-window frame the first paint can come out partial;
+        // one full repaint fixes it.
+        HWND parent = GetParent(window);
+        HWND grandparent = parent ? GetParent(parent) : nullptr;
+        HWND greatGrandparent = grandparent ? GetParent(grandparent) : nullptr;
+        if (isToolWindow(parent) || isToolWindow(grandparent) || isToolWindow(greatGrandparent))
+            InvalidateRect(window, nullptr, TRUE);
+    }
+    if (background) {
+        ScopedMemoryDC memory(dc);
+        if (memory) {
+            ScopedSelect keep(memory, background);
+            BitBlt(dc, 0, 0, kEditorWidth, kSkinHeight, memory, 0, 0, SRCCOPY);
+            // The window is two rows taller than the skin: repeat its last
+            // row so that the bottom edge shows no seam.
+            for (int y = kSkinHeight; y < kEditorHeight; ++y)
+                BitBlt(dc, 0, y, kEditorWidth, 1, memory, 0, kSkinHeight - 1, SRCCOPY);
+        }
+    }
+    return 1;
+}
+
+void GateEditor::onTimer() {
+    updateClipLights();
+    if (firstTick) onFirstTick();
+    refreshMeters();
+}
+
+LRESULT GateEditor::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return onEraseBackground(reinterpret_cast<HDC>(wParam));
+    case WM_TIMER:
+        if (wParam != kMeterTimerId) break;
+        onTimer();
+        return 0;
+    case WM_DESTROY:
+        KillTimer(hwnd, kMeterTimerId);
+        destroyResources();
+        break;
+    case WM_COMMAND:
+        if (onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))) return 0;
+        break;
+    case SLDN_POSCHANGED:
+        return onSliderChanged(static_cast<int32_t>(wParam), reinterpret_cast<HWND>(lParam));
+    case SLDN_DBLCLK:
+        return onSliderDoubleClick(static_cast<int>(wParam));
+    case EDFN_STEP:
+        return onEditStep(static_cast<int16_t>(HIWORD(wParam)), reinterpret_cast<HWND>(lParam));
+    case kMsgGetPresetData:
+        return onGetPresetData(wParam);
+    case WM_LBUTTONDOWN:
+        // A click on the panel itself abandons a typed value.
+        if (activeInlineEdit) DestroyWindow(activeInlineEdit);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,218 @@
+// The plug-in's editor: one fixed 506 x 316 skinned window inside the host's
+// frame, holding the parameter controls, meters, lights and command row, and
+// the preset library while the window exists. The GateEditor object lives as
+// long as its effect; the window comes and goes with effEditOpen/effEditClose.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "controls/skin.h"
+#include "plugin/audio_effect.h"
+
+class GateEffect;
+class PresetLibrary;
+
+// Window size of the editor (the skin bitmap itself is two rows shorter).
+constexpr int kEditorWidth = 506;
+constexpr int kEditorHeight = 316;
+
+constexpr const char* kEditorWindowClass = "qvGateWindowClass";
+constexpr UINT_PTR kMeterTimerId = 1;
+constexpr UINT kMeterTimerMs = 50;
+
+// Control ids of the main window's children.
+enum EditorControlId : int {
+    kIdLowcutEdit = 10000,
+    kIdLowcutSlider = 10001,
+    kIdHighcutEdit = 10002,
+    kIdHighcutSlider = 10003,
+    kIdThresholdEdit = 10004,
+    kIdThresholdSlider = 10005,
+    kIdAttackEdit = 10006,
+    kIdAttackSlider = 10007,
+    kIdHoldEdit = 10008,
+    kIdHoldSlider = 10009,
+    kIdReleaseEdit = 10010,
+    kIdReleaseSlider = 10011,
+    kIdDepthEdit = 10012,
+    kIdDepthSlider = 10013,
+    kIdDuckButton = 10014,
+    kIdPunchModeButton = 10015,
+    kIdPunchLevelEdit = 10016,
+    kIdPunchTuneEdit = 10017,
+    kIdOutputEdit = 10018,
+    kIdOutputSlider = 10019,
+    kIdListenButton = 10020,
+    kIdLookaheadEdit = 10021,
+    kIdLookaheadSlider = 10022,
+    kIdGraph = 10023,
+    kIdMeterSidechainL = 10050,
+    kIdMeterSidechainR = 10051,
+    kIdReadoutSidechain = 10052,
+    kIdMeterOutputL = 10054,
+    kIdMeterOutputR = 10055,
+    kIdReadoutOutput = 10056,
+    kIdBypassButton = 10100,
+    kIdUndoButton = 10101,
+    kIdSetupButton = 10102,
+    kIdSetupArrow = 10103,
+    kIdResetButton = 10104,
+    kIdPresetsButton = 10105,
+    kIdHelpButton = 10106,
+    kIdClipLightL = 1020,
+    kIdClipLightR = 1021,
+    kIdGateOpenLight = 1022,
+    kIdGateMovingLight = 1023,
+    kIdGateClosedLight = 1024,
+};
+
+// Menu command ids of the setup popup. (The presets popup's own two items,
+// 10500 "Preset Manager..." and 10501 "Add Preset...", are kCmdPresetManager
+// and kCmdAddPreset of presets/preset_library.h.)
+enum SetupMenuCommand : int {
+    kMenuSetupA = 10502,
+    kMenuSetupB = 10503,
+    kMenuCopyToOther = 10504,
+    kMenuCopyFromOther = 10505,
+};
+
+// markUndo tag of commands: always saves, and the next control edit saves again.
+constexpr int32_t kUndoTagCommand = -2;
+
+// Editor-side indicator bitmaps, in the order the editor keeps them.
+enum IndicatorIndex : int { kLightOff, kLightDarkRed, kLightRed, kLightGreen, kLightYellow, kIndicatorCount };
+
+// The skin images the editor hands to its controls.
+enum EditorImageIndex : int {
+    kImageEditFace,
+    kImageThumbHorizontal,
+    kImageButtonPressed,
+    kImageArrowPressed,
+    kImageSetupNormal,
+    kImageSetupPressed,
+    kImageButtonNormal,
+    kImageArrowNormal,
+    kImageMeterLit,
+    kImageMeterUnlit,
+    kImageSmallButton,
+    kImageWideNormal,
+    kImageWidePressed,
+    kImageThumbTall,
+    kImageThumbShort,
+    kEditorImageCount
+};
+
+class GateEditor : public AEffEditor {
+public:
+    explicit GateEditor(GateEffect* effect);
+    ~GateEditor() override;
+
+    bool getRect(ERect** rect) override;
+    bool open(void* parentWindow) override;
+    void close() override;
+    void idle() override;
+    void update() override;
+    void postUpdate() override;
+    // Clamps a value into the range of the parameter behind a control id and
+    // applies it with a host report; ids of no parameter are ignored.
+    virtual void setControlValue(int id, int32_t value);
+
+    // Records the undo step for an edit of control id (see editor_binding.cpp).
+    void markUndo(int32_t id);
+    // Brings the controls of one id (0 = all) in line with the control values.
+    void refreshControls(int id);
+    void refreshMeters();
+    void setSliderRanges();
+    void updatePunchControls();
+
+    LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND mainWindow() const { return window; }
+    GateEffect* gateEffect() const { return gate; }
+    PresetLibrary* presetLibrary() const { return library; }
+    bool firstTickPending() const { return firstTick != 0; }
+
+    // Open windows of all editors in the process (the classes are registered
+    // while this is above 0).
+    static int openCount();
+
+private:
+    void createControls();
+    void destroyResources();
+    LRESULT onEraseBackground(HDC dc);
+    void onTimer();
+    void updateClipLights();
+    void onFirstTick();
+    bool onCommand(int id, int code, HWND control);
+    LRESULT onSliderChanged(int32_t value, HWND slider);
+    LRESULT onSliderDoubleClick(int id);
+    LRESULT onEditStep(int16_t step, HWND field);
+    void onEditCommit(int id, HWND field);
+    void onParameterButton(int id);
+    void onReadoutClick(int id);
+    void onClipLightClick();
+
+    // Command row.
+    void toggleBypass();
+    void undo();
+    void switchSetup();
+    void runSetupMenu();
+    void selectSetup(int32_t setup);
+    void copyFromOtherSetup();
+    void resetControls();
+    void runPresetsMenu();
+    void applyPresetData(const char* text);
+    void showHelp();
+    LRESULT onGetPresetData(WPARAM wParam);
+
+    void reapplySilently();
+    void exchangeWithCurrent(int32_t* values);
+    void setLight(int id, int indicator);
+    HWND item(int id) const { return GetDlgItem(window, id); }
+    int32_t controlOfId(int id) const;
+
+    HWND window = nullptr;
+    GateEffect* gate = nullptr;
+    PresetLibrary* library = nullptr;
+    HBITMAP background = nullptr;
+    HPALETTE palette = nullptr;
+    HFONT font = nullptr;
+    bool fontOwned = false;
+    HBITMAP indicators[kIndicatorCount] = {};
+    int firstTick = 1;
+    int firstPaint = 0;
+    const SkinImage* images[kEditorImageCount] = {};
+};
+
+// Parameter index behind a control id (either id of an edit/slider pair), or
+// -1 for an id of no parameter.
+int32_t parameterOfControlId(int id);
+// The edit field or button id of a parameter (its slider, if any, is one higher).
+int controlIdOfParameter(int32_t index);
+// The Reset and double-click default of a parameter.
+int32_t editorDefault(int32_t index);
+
+// "-Inf." at or below floor, else the tenths as "[-]units.tenth": -600 -> "-60.0".
+void formatTenths(int32_t value, int32_t floor, char* text, size_t capacity);
+// Reads an optional minus sign and decimal digits with up to `decimals`
+// fraction digits into an integer scaled by 10^decimals; stops quietly at the
+// first character that does not fit. Long digit strings saturate at the int
+// range instead of overflowing.
+int32_t parseFixed(const char* text, int decimals);
+// The control value a typed edit-field text gives for control id `id` (no
+// clamping; that happens in setControlValue).
+int32_t editTextToControl(int id, const char* text);
+// Tenths of dB of a peak magnitude: -9999 for silence.
+int32_t peakToTenths(float peak);
+// Two meter maxima as one readout text, the gap filled with blanks so that the
+// pair fills about 47 pixels in font on the window's device context.
+void formatMeterPair(HWND window, HFONT font, int32_t a, int32_t b, char* text, size_t capacity);
+// Reads up to fourteen comma-separated integers ("%d,%d,...") from a preset
+// data text, saturating overlong numbers; returns how many were read.
+int readPresetValues(const char* text, int32_t values[14]);
+// The help file path: beside the folder named by the registry value
+// "PluginPath", else beside the registered module path ("InProcserver32"),
+// else beside the plug-in module itself; empty when none of them is known.
+void findHelpFile(char* path, size_t capacity);

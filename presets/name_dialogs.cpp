@@ -1,0 +1,265 @@
+// The three small name dialogs of the presets subsystem (add a preset,
+// rename a preset or bank, name a new bank for a move) and the placement
+// they share with the Preset Manager.
+//
+// Each dialog gets the library as its creation parameter and keeps it in the
+// dialog's user data; messages that arrive before WM_INITDIALOG find no
+// library there and are left to the dialog manager.
+#include <windows.h>
+
+#include <cstring>
+
+#include "presets/message_box.h"
+#include "presets/preset_library.h"
+#include "presets/preset_text.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+PresetLibrary* libraryOf(HWND dialog) {
+    return reinterpret_cast<PresetLibrary*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+PresetLibrary* attachLibrary(HWND dialog, LPARAM lParam) {
+    SetWindowLongPtrA(dialog, DWLP_USER, (LONG_PTR)lParam);
+    return reinterpret_cast<PresetLibrary*>(lParam);
+}
+
+// Field text cut to what the record's 128-byte name and bank fields hold.
+void readField(HWND dialog, int id, char (&text)[kPresetTextSize]) {
+    text[0] = '\0';
+    GetDlgItemTextA(dialog, id, text, (int)kPresetTextSize);
+    text[kPresetTextSize - 1] = '\0';
+}
+
+void showNameError(HWND dialog, const PresetLibrary& library, const char* text) {
+    presetMessageBox(dialog, text, library.caption, MB_OK | MB_ICONERROR);
+}
+
+// --- Add dialog ---------------------------------------------------------------
+
+void fillBankList(HWND dialog, const PresetLibrary& library) {
+    HWND combo = GetDlgItem(dialog, IDC_BANK_FIELD);
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    if (!library.liveList) return;
+    for (int32_t i = 0; i < library.liveList->count; ++i) {
+        const PresetRecord* record = library.liveList->items[i];
+        if (record->bank[0] == '\0') continue;
+        // The combo box searches without regard to case, so drums and Drums
+        // are listed once, as spelled by the first of them.
+        if (SendMessageA(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)record->bank) == CB_ERR)
+            SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)record->bank);
+    }
+}
+
+void addPreset(HWND dialog, PresetLibrary& library) {
+    char name[kPresetTextSize];
+    char bank[kPresetTextSize];
+    readField(dialog, IDC_NAME_FIELD, name);
+    readField(dialog, IDC_BANK_FIELD, bank);
+    if (name[0] == '\0') {
+        showNameError(dialog, library, "Unable to add preset because no name was specified.");
+        return;
+    }
+    PresetRecord* record = createPresetRecord();
+    if (!record) {
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    copyPresetText(record->name, sizeof record->name, name);
+    SendMessageA(library.editorWindow, kMsgGetPresetData, (WPARAM)&record->data, 0);
+    record->version = 3;
+    record->id = library.highestPresetId() + 1;
+    if (bank[0] != '\0') copyPresetText(record->bank, sizeof record->bank, bank);
+    if (!library.liveList || !library.liveList->append(record)) {
+        destroyPresetRecord(record);
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    if (library.treeWindow) {
+        library.rebuildTree();
+        library.selectPresetInTree(record->id);
+    }
+    library.setCurrentPresetId(record->id);
+    library.modified = 1;
+    EndDialog(dialog, IDOK);
+}
+
+// --- Rename dialog ------------------------------------------------------------
+
+void renameSelection(HWND dialog, PresetLibrary& library) {
+    PresetSelection selection = library.treeSelection();
+    if (selection.kind != PresetSelectionKind::Bank && selection.kind != PresetSelectionKind::Preset)
+        return;
+    char name[kPresetTextSize];
+    readField(dialog, IDC_NAME_FIELD, name);
+    if (name[0] == '\0') {
+        showNameError(dialog, library, "Unable to rename preset because you did not specify any name.");
+        return;
+    }
+    if (selection.kind == PresetSelectionKind::Bank) {
+        // Every preset of the old bank moves to the new name, which merges
+        // the bank into another one that is already spelled that way.
+        for (int32_t i = 0; library.liveList && i < library.liveList->count; ++i) {
+            PresetRecord* record = library.liveList->items[i];
+            if (presetTextEqualFolded(record->bank, selection.bank))
+                copyPresetText(record->bank, sizeof record->bank, name);
+        }
+        library.rebuildTree();
+    } else {
+        PresetRecord* record = library.findPreset(selection.presetId);
+        if (record) copyPresetText(record->name, sizeof record->name, name);
+        library.rebuildTree();
+        library.selectPresetInTree(selection.presetId);
+    }
+    library.modified = 1;
+    EndDialog(dialog, IDOK);
+}
+
+void initRenameDialog(HWND dialog, const PresetLibrary& library) {
+    PresetLibrary::centreOnParent(dialog);
+    PresetSelection selection = library.treeSelection();
+    if (selection.kind == PresetSelectionKind::Bank) {
+        SetWindowTextA(dialog, formatPresetText("Rename %s bank", library.displayName).c_str());
+        SetDlgItemTextA(dialog, IDC_NAME_FIELD, selection.bank);
+    } else if (selection.kind == PresetSelectionKind::Preset) {
+        SetWindowTextA(dialog, formatPresetText("Rename %s preset", library.displayName).c_str());
+        const char* name = library.presetName(selection.presetId);
+        SetDlgItemTextA(dialog, IDC_NAME_FIELD, name ? name : "");
+    }
+}
+
+// --- New-bank dialog ----------------------------------------------------------
+
+void createBank(HWND dialog, PresetLibrary& library) {
+    char* text = allocatePresetText(kPresetTextSize - 1);
+    if (!text) {
+        EndDialog(dialog, 0);
+        return;
+    }
+    memset(text, 0, kPresetTextSize);
+    GetDlgItemTextA(dialog, IDC_BANK_FIELD, text, (int)kPresetTextSize);
+    text[kPresetTextSize - 1] = '\0';
+    if (text[0] == '\0') {
+        releasePresetText(text);
+        showNameError(dialog, library,
+                      "Unable to move preset to new bank because no bank name was specified.");
+        return;
+    }
+    EndDialog(dialog, (INT_PTR)text);
+}
+
+}  // namespace
+
+// --- Running the dialogs --------------------------------------------------------
+
+INT_PTR PresetLibrary::runAddDialog(HWND owner) {
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_ADD_PRESET), owner, addDialogProc,
+                           (LPARAM)this);
+}
+
+INT_PTR PresetLibrary::runRenameDialog(HWND owner) {
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_RENAME_PRESET), owner, renameDialogProc,
+                           (LPARAM)this);
+}
+
+char* PresetLibrary::runNewBankDialog(HWND owner) {
+    INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_NEW_BANK), owner,
+                                     newBankDialogProc, (LPARAM)this);
+    // -1 is the dialog manager's own failure, never one of our texts.
+    if (result == 0 || result == -1) return nullptr;
+    return reinterpret_cast<char*>(result);
+}
+
+// --- Dialog procedures ----------------------------------------------------------
+
+INT_PTR CALLBACK PresetLibrary::addDialogProc(HWND dialog, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        PresetLibrary* library = attachLibrary(dialog, lParam);
+        if (!library) return TRUE;
+        SetWindowTextA(dialog, formatPresetText("Add %s preset", library->displayName).c_str());
+        centreOnParent(dialog);
+        fillBankList(dialog, *library);
+        return TRUE;  // the dialog manager focuses the first control, the name field
+    }
+    PresetLibrary* library = libraryOf(dialog);
+    if (!library) return FALSE;
+    if (message == WM_COMMAND) {
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            addPreset(dialog, *library);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK PresetLibrary::renameDialogProc(HWND dialog, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        PresetLibrary* library = attachLibrary(dialog, lParam);
+        if (library) initRenameDialog(dialog, *library);
+        return TRUE;
+    }
+    PresetLibrary* library = libraryOf(dialog);
+    if (!library) return FALSE;
+    if (message == WM_COMMAND) {
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            renameSelection(dialog, *library);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK PresetLibrary::newBankDialogProc(HWND dialog, UINT message, WPARAM wParam,
+                                                  LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        PresetLibrary* library = attachLibrary(dialog, lParam);
+        if (!library) return TRUE;
+        PresetSelection selection = library->treeSelection();
+        if (selection.kind == PresetSelectionKind::Preset) {
+            const char* name = library->presetName(selection.presetId);
+            SetWindowTextA(dialog,
+                           formatPresetText("Move preset \"%s\" to new bank", name ? name : "").c_str());
+        }
+        centreOnParent(dialog);
+        return TRUE;
+    }
+    PresetLibrary* library = libraryOf(dialog);
+    if (!library) return FALSE;
+    if (message == WM_COMMAND) {
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            createBank(dialog, *library);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// --- Placement --------------------------------------------------------------------
+
+void PresetLibrary::centreOnParent(HWND dialog) {
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (!owner) owner = GetParent(dialog);
+    RECT own = {};
+    RECT box = {};
+    if (!owner || !GetWindowRect(owner, &own) || !GetWindowRect(dialog, &box)) return;
+    // Plain halving toward zero and no clamping to the screen: a dialog over
+    // an owner at the screen's edge may stand partly off the screen.
+    int left = own.left + ((own.right - own.left) - (box.right - box.left)) / 2;
+    int top = own.top + ((own.bottom - own.top) - (box.bottom - box.top)) / 2;
+    SetWindowPos(dialog, HWND_TOP, left, top, 0, 0, SWP_NOSIZE);
+}

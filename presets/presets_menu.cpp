@@ -1,0 +1,100 @@
+// The library's part of the editor's presets popup: the update item, one
+// submenu per bank and the presets, the command that comes back, and the add
+// path started from the editor.
+#include <windows.h>
+
+#include <cstring>
+
+#include "presets/message_box.h"
+#include "presets/preset_library.h"
+
+namespace {
+
+// Longest top-level item text compared with a bank name (plus terminator).
+constexpr int kMenuTextSize = 255;
+
+// The submenu of a top-level item whose text is exactly `bank`, or null.
+// Only items that carry a submenu count: a bank that happens to be spelled
+// like one of the editor's own items still gets a submenu of its own.
+HMENU findBankSubmenu(HMENU popup, const char* bank) {
+    int count = GetMenuItemCount(popup);
+    for (int i = 0; i < count; ++i) {
+        char text[kMenuTextSize] = {};
+        if (GetMenuStringA(popup, (UINT)i, text, kMenuTextSize, MF_BYPOSITION) <= 0) continue;
+        if (strcmp(text, bank) != 0) continue;
+        HMENU submenu = GetSubMenu(popup, i);
+        if (submenu) return submenu;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int PresetLibrary::buildPresetsMenu(HMENU popup) {
+    if (!popup) return 0;
+    const char* currentName = currentPreset >= 0 ? presetName(currentPreset) : nullptr;
+    if (currentName) {
+        std::string text = formatPresetText("Update Preset: %s...", currentName);
+        InsertMenuA(popup, 1, MF_BYPOSITION | MF_STRING, kCmdUpdatePreset, text.c_str());
+    }
+    if (!liveList || liveList->count == 0) return 1;
+
+    AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+    for (int32_t i = 0; i < liveList->count; ++i) {
+        const PresetRecord* record = liveList->items[i];
+        HMENU holder = popup;
+        if (record->bank[0] == '\0') {
+            AppendMenuA(popup, MF_STRING, (UINT_PTR)record->id, record->name);
+        } else {
+            holder = findBankSubmenu(popup, record->bank);
+            if (holder) {
+                AppendMenuA(holder, MF_STRING, (UINT_PTR)record->id, record->name);
+            } else {
+                holder = CreatePopupMenu();
+                if (!holder) continue;
+                AppendMenuA(holder, MF_STRING, (UINT_PTR)record->id, record->name);
+                if (!AppendMenuA(popup, MF_POPUP | MF_STRING, (UINT_PTR)holder, record->bank)) {
+                    DestroyMenu(holder);
+                    continue;
+                }
+            }
+        }
+        if (record->id == currentPreset)
+            CheckMenuRadioItem(holder, (UINT)record->id, (UINT)record->id, (UINT)record->id,
+                               MF_BYCOMMAND);
+    }
+    return 1;
+}
+
+const char* PresetLibrary::handlePresetCommand(int command, int32_t* version) {
+    if (command == kCmdUpdatePreset) {
+        PresetRecord* record = findPreset(currentPreset);
+        if (!record) return nullptr;
+        std::string question = formatPresetText(
+            "Would you like to update the stored parameters for\nthe \"%s\" preset with the "
+            "current settings?",
+            record->name);
+        if (presetMessageBox(editorWindow, question.c_str(), caption, MB_YESNO | MB_ICONQUESTION) !=
+            IDYES)
+            return nullptr;
+        releasePresetText(record->data);
+        record->data = nullptr;
+        record->version = 3;
+        SendMessageA(editorWindow, kMsgGetPresetData, (WPARAM)&record->data, 0);
+        sortPresets();
+        saveLibrary(identity, libraryPath);
+        return nullptr;
+    }
+    PresetRecord* record = findPreset(command);
+    if (!record) return nullptr;
+    currentPreset = record->id;
+    if (version) *version = record->version;
+    return record->data;
+}
+
+int PresetLibrary::addPresetFromEditor() {
+    runAddDialog(editorWindow);
+    sortPresets();
+    saveLibrary(identity, libraryPath);
+    return 1;
+}

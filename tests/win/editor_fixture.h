@@ -1,0 +1,186 @@
+// Shared by the editor tests: the real plug-in DLL (or, for counting GDI
+// objects, the effect built into the test program) driven as a host drives
+// it, with the editor opened in a parent window of ours, the host's
+// automation reports recorded, and helpers that act on the editor's child
+// windows by id the way the controls themselves would.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "controls/kit_messages.h"
+#include "controls/module.h"
+#include "editor/gate_editor.h"
+#include "plugin/gate_effect.h"
+#include "plugin/parameters.h"
+
+namespace editortest {
+
+struct Automation {
+    int32_t index;
+    float value;
+};
+
+inline std::vector<Automation>& automations() {
+    static std::vector<Automation> list;
+    return list;
+}
+
+inline intptr_t VSTCALL hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
+    if (opcode == audioMasterVersion) return 2400;
+    if (opcode == audioMasterAutomate) automations().push_back({index, opt});
+    return 0;
+}
+
+typedef AEffect*(VSTCALL* EntryProc)(audioMasterCallback);
+
+// The DLL stays loaded for the whole test program: help windows and the
+// like may keep code of it running.
+inline EntryProc pluginEntry() {
+    static HMODULE module = LoadLibraryA("CorvaneqvGate.dll");
+    return module ? reinterpret_cast<EntryProc>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain")))
+                  : nullptr;
+}
+
+inline LRESULT CALLBACK hostFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// One visible top-level window for the whole program (destroying a visible
+// top-level window costs seconds under Wine), and per instance a child of it
+// as the parent the editor opens in, as hosts give one.
+inline HWND createHostFrame() {
+    static HWND topLevel = nullptr;
+    if (!topLevel) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = hostFrameProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = "editorTestFrame";
+        RegisterClassA(&wc);
+        topLevel = CreateWindowExA(0, "editorTestFrame", "host", WS_POPUP | WS_VISIBLE, 100, 100, 520, 330, nullptr,
+                                   nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    return CreateWindowExA(0, "editorTestFrame", "", WS_CHILD | WS_VISIBLE, 0, 0, 506, 316, topLevel, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+// Every message waiting for this thread, handled.
+inline void pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+inline std::string windowText(HWND window) {
+    char text[256] = {};
+    if (window) GetWindowTextA(window, text, sizeof(text));
+    return text;
+}
+
+// One plug-in instance: the effect, a host frame and the editor opened in it.
+class Instance {
+public:
+    // fromDll: through CorvaneqvGate.dll's entry point; otherwise the effect
+    // linked into the test program (whose GDI counters the test can read).
+    explicit Instance(bool fromDll = true) {
+        if (fromDll) {
+            EntryProc entry = pluginEntry();
+            effect = entry ? entry(hostCallback) : nullptr;
+        } else {
+            moduleInstance = GetModuleHandleA(nullptr);
+            GateEffect* local = new GateEffect(hostCallback);
+            effect = local->getAeffect();
+        }
+        frame = createHostFrame();
+    }
+    ~Instance() {
+        closeEditor();
+        if (effect) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        if (frame) DestroyWindow(frame);
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+
+    // Opens the editor; with manualTicks the editor's own 50 ms timer is
+    // stopped so that a test decides when a tick happens (tick()).
+    bool openEditor(bool manualTicks = true) {
+        if (dispatch(effEditOpen, 0, 0, frame) != 1) return false;
+        main = FindWindowExA(frame, nullptr, kEditorWindowClass, nullptr);
+        if (main && manualTicks) KillTimer(main, kMeterTimerId);
+        return main != nullptr;
+    }
+    void closeEditor() {
+        if (main) dispatch(effEditClose);
+        main = nullptr;
+    }
+    void idle() { dispatch(effEditIdle); }
+    void tick(int count = 1) {
+        for (int i = 0; i < count; ++i) SendMessageA(main, WM_TIMER, kMeterTimerId, 0);
+    }
+
+    // The effect object behind the AEffect (same classes in DLL and test).
+    GateEffect* gate() const { return static_cast<GateEffect*>(static_cast<AudioEffect*>(effect->object)); }
+    int32_t value(int32_t index) const { return gate()->getControl(index); }
+    HWND control(int id) const { return GetDlgItem(main, id); }
+    std::string text(int id) const { return windowText(control(id)); }
+
+    // A left click on a kit push button, as the mouse gives it.
+    void click(int id) {
+        HWND button = control(id);
+        SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    }
+    // A press that opens a popup (the setup arrow and Presets): the menu's
+    // modal loop runs inside this call.
+    void press(int id) { SendMessageA(control(id), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3)); }
+    // A notification as the control sends it.
+    void command(int id, int code) {
+        SendMessageA(main, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control(id)));
+    }
+    void sliderMoved(int sliderId, int32_t position) {
+        SendMessageA(main, SLDN_POSCHANGED, (WPARAM)position, reinterpret_cast<LPARAM>(control(sliderId)));
+    }
+    void fieldStep(int fieldId, int16_t step) {
+        SendMessageA(main, EDFN_STEP, MAKEWPARAM(fieldId, (WORD)step), reinterpret_cast<LPARAM>(control(fieldId)));
+    }
+    // Typing into a field's inline box and pressing Enter; the commit and
+    // the step of 0 that follow are posted, so they are pumped here.
+    bool type(int fieldId, const char* text) {
+        HWND field = control(fieldId);
+        SendMessageA(field, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+        // A user types for a while: what the field posted when the box took
+        // its focus is handled before the Enter.
+        pump();
+        HWND box = GetDlgItem(field, 4321);
+        if (!box) return false;
+        SetWindowTextA(box, text);
+        SendMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+        pump();
+        return true;
+    }
+    void setAll(const int32_t (&values)[kNumParams]) {
+        for (int32_t i = 0; i < kNumParams; ++i) gate()->setControl(i, values[i]);
+    }
+
+    AEffect* effect = nullptr;
+    HWND frame = nullptr;
+    HWND main = nullptr;
+};
+
+// The control value the host was told, from its normalised form.
+inline int32_t reportedControl(const Automation& a) { return normalisedToControl(a.index, a.value); }
+
+constexpr int32_t kResetValues[kNumParams] = {0, 301, -600, 10, 10, 200, -401, 0, 0, 0, 1000, 0, 0, 0};
+
+}  // namespace editortest

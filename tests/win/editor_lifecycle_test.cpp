@@ -1,0 +1,243 @@
+// The editor's window life as hosts drive it: size, open, close and reopen,
+// two instances sharing the window classes, host-side changes reaching the
+// controls, the first-tick initialisation, and no leaks over many cycles.
+#include "editor_fixture.h"
+
+#include <psapi.h>
+
+#include "controls/gdi_count.h"
+
+using namespace editortest;
+
+namespace {
+
+bool classRegistered(HINSTANCE module, const char* name) {
+    WNDCLASSA info;
+    return GetClassInfoA(module, name, &info) != FALSE;
+}
+
+HINSTANCE dllModule() { return GetModuleHandleA("CorvaneqvGate.dll"); }
+
+const char* const kAllClasses[] = {kEditorWindowClass, kPushButtonClass,       kSliderClass, kEditClass,
+                                   kStaticTextClass,   kStaticImageClass,      kStaticNoHitImageClass,
+                                   kMeterClass,        kGraphClass};
+
+BOOL CALLBACK countWindow(HWND, LPARAM data) {
+    ++*reinterpret_cast<int*>(data);
+    return TRUE;
+}
+
+int countChildren(HWND parent) {
+    int count = 0;
+    EnumChildWindows(parent, countWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+int countThreadWindows() {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+}  // namespace
+
+TEST(EditorLifecycle, RectIsFixedBeforeAndAfterOpening) {
+    Instance plugin;
+    ASSERT_NE(nullptr, plugin.effect);
+    EXPECT_TRUE(plugin.effect->flags & effFlagsHasEditor);
+    for (int round = 0; round < 2; ++round) {
+        ERect* rect = nullptr;
+        EXPECT_EQ(1, plugin.dispatch(effEditGetRect, 0, 0, &rect));
+        ASSERT_NE(nullptr, rect);
+        EXPECT_EQ(0, rect->top);
+        EXPECT_EQ(0, rect->left);
+        EXPECT_EQ(316, rect->bottom);
+        EXPECT_EQ(506, rect->right);
+        if (round == 0) {
+            ASSERT_TRUE(plugin.openEditor());
+        }
+    }
+    RECT client;
+    GetClientRect(plugin.main, &client);
+    EXPECT_EQ(506, client.right);
+    EXPECT_EQ(316, client.bottom);
+    EXPECT_EQ(WS_CHILD | WS_VISIBLE, GetWindowLongA(plugin.main, GWL_STYLE) & (WS_CHILD | WS_VISIBLE | WS_POPUP));
+}
+
+TEST(EditorLifecycle, OpenCreatesTheControlTableInOrder) {
+    Instance plugin;
+    ASSERT_TRUE(plugin.openEditor());
+    // Creation order is z-order: the first child is the Bypass button, the
+    // last the output readout.
+    const int expected[] = {10100, 10101, 10102, 10103, 10104, 10105, 10106, 10050, 10051, 10052, 10004,
+                            10005, 10012, 10013, 10000, 10001, 10002, 10003, 10014, 10015, 10016, 10017,
+                            10006, 10007, 10008, 10009, 10010, 10011, 10021, 10022, 1022,  1023,  1024,
+                            10023, 10018, 10019, 10020, 1020,  1021,  10054, 10055, 10056};
+    HWND child = GetWindow(plugin.main, GW_CHILD);
+    for (int id : expected) {
+        ASSERT_NE(nullptr, child) << "missing child before id " << id;
+        EXPECT_EQ(id, GetDlgCtrlID(child));
+        child = GetWindow(child, GW_HWNDNEXT);
+    }
+    EXPECT_EQ(nullptr, child);
+
+    struct Place {
+        int id, x, y, w, h;
+        const char* cls;
+    };
+    const Place places[] = {
+        {10102, 174, 16, 61, 21, "qv:PushButton"}, {10005, 33, 99, 18, 160, "qv:Slider"},
+        {10017, 325, 149, 40, 21, "qv:Edit"},      {10056, 435, 81, 52, 11, "qv:StaticText"},
+        {1024, 126, 161, 12, 9, "Static"},         {10023, 144, 100, 144, 68, "ru:ZevuGraph"},
+        {10055, 470, 102, 12, 152, "qv:Meter"},
+    };
+    for (const Place& p : places) {
+        HWND w = plugin.control(p.id);
+        ASSERT_NE(nullptr, w) << p.id;
+        RECT r;
+        GetWindowRect(w, &r);
+        MapWindowPoints(nullptr, plugin.main, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(p.x, r.left) << p.id;
+        EXPECT_EQ(p.y, r.top) << p.id;
+        EXPECT_EQ(p.w, r.right - r.left) << p.id;
+        EXPECT_EQ(p.h, r.bottom - r.top) << p.id;
+        char cls[64] = {};
+        GetClassNameA(w, cls, sizeof(cls));
+        EXPECT_EQ(0, lstrcmpiA(p.cls, cls)) << p.id << " is " << cls;
+    }
+    EXPECT_EQ("Bypass", plugin.text(10100));
+    EXPECT_EQ("Setup A", plugin.text(10102));
+    EXPECT_EQ("Presets", plugin.text(10105));
+    // The readouts show the two empty maxima from the refresh at open.
+    const std::string readout = plugin.text(10052);
+    EXPECT_EQ(0u, readout.find("-Inf ")) << readout;
+    EXPECT_EQ(readout.size() - 5, readout.rfind(" -Inf")) << readout;
+    EXPECT_TRUE(GetWindowLongA(plugin.control(10004), GWL_STYLE) & WS_TABSTOP);
+    EXPECT_EQ(0x87, GetWindowLongA(plugin.control(10004), GWL_STYLE) & 0xFFFF);
+    EXPECT_FALSE(GetWindowLongA(plugin.control(10050), GWL_STYLE) & WS_TABSTOP);
+}
+
+TEST(EditorLifecycle, TwoInstancesShareTheClassesUntilTheLastCloses) {
+    Instance a, b;
+    HINSTANCE module = dllModule();
+    ASSERT_NE(nullptr, module);
+    for (const char* name : kAllClasses) EXPECT_FALSE(classRegistered(module, name)) << name;
+
+    ASSERT_TRUE(a.openEditor());
+    ASSERT_TRUE(b.openEditor());
+    for (const char* name : kAllClasses) EXPECT_TRUE(classRegistered(module, name)) << name;
+
+    a.closeEditor();
+    // The other editor keeps its classes and keeps working.
+    for (const char* name : kAllClasses) EXPECT_TRUE(classRegistered(module, name)) << name;
+    b.gate()->setParameter(kThreshold, 0.5f);
+    b.idle();
+    EXPECT_EQ("-30.0", b.text(kIdThresholdEdit));
+    b.command(kIdBypassButton, BTNN_CLICKED);
+    EXPECT_EQ(1, b.gate()->bypass.load());
+
+    b.closeEditor();
+    for (const char* name : kAllClasses) EXPECT_FALSE(classRegistered(module, name)) << name;
+
+    // A later open registers them again.
+    ASSERT_TRUE(a.openEditor());
+    for (const char* name : kAllClasses) EXPECT_TRUE(classRegistered(module, name)) << name;
+    EXPECT_NE(nullptr, a.control(kIdThresholdSlider));
+}
+
+TEST(EditorLifecycle, HostChangesShowAfterTheNextIdle) {
+    Instance plugin;
+    ASSERT_TRUE(plugin.openEditor());
+    EXPECT_EQ("-60.0", plugin.text(kIdThresholdEdit));
+    plugin.effect->setParameter(plugin.effect, kThreshold, 0.75f);  // -15.0 dB
+    plugin.effect->setParameter(plugin.effect, kDuck, 1.0f);
+    EXPECT_EQ("-60.0", plugin.text(kIdThresholdEdit));  // not before the idle
+    plugin.idle();
+    EXPECT_EQ("-15.0", plugin.text(kIdThresholdEdit));
+    EXPECT_EQ(-150, (int)SendMessageA(plugin.control(kIdThresholdSlider), SLDM_GETPOS, 0, 0));
+    EXPECT_EQ("Duck", plugin.text(kIdDuckButton));
+
+    // A change made while the window is closed shows at the next open.
+    plugin.closeEditor();
+    plugin.effect->setParameter(plugin.effect, kRelease, 0.0f);
+    ASSERT_TRUE(plugin.openEditor());
+    EXPECT_EQ("5", plugin.text(kIdReleaseEdit));
+    EXPECT_TRUE(automations().empty());
+}
+
+TEST(EditorLifecycle, FirstTickRunsOncePerEditorObject) {
+    Instance plugin;
+    GateEffect* g = plugin.gate();
+    g->setControl(kThreshold, -250);
+    ASSERT_TRUE(plugin.openEditor());
+    // Focus on Bypass moves to the Threshold slider at the first tick.
+    SetFocus(plugin.control(kIdBypassButton));
+    plugin.tick();
+    EXPECT_EQ(-250, g->undoControls[kThreshold]);
+    EXPECT_EQ(-250, g->otherSetup[kThreshold]);
+    EXPECT_EQ(kUndoTagCommand, g->undoTag);
+    EXPECT_EQ(plugin.control(kIdThresholdSlider), GetFocus());
+
+    // Neither a second tick nor a reopen repeats it.
+    g->setControl(kThreshold, -100);
+    plugin.tick();
+    plugin.closeEditor();
+    ASSERT_TRUE(plugin.openEditor());
+    SetFocus(plugin.control(kIdBypassButton));
+    plugin.tick();
+    EXPECT_EQ(-250, g->otherSetup[kThreshold]);
+    EXPECT_EQ(-250, g->undoControls[kThreshold]);
+    EXPECT_EQ(plugin.control(kIdBypassButton), GetFocus());
+}
+
+TEST(EditorLifecycle, ClosingTheEffectWithTheEditorOpenTakesTheWindowDown) {
+    HWND main = nullptr;
+    {
+        Instance plugin;
+        ASSERT_TRUE(plugin.openEditor());
+        main = plugin.main;
+        plugin.main = nullptr;  // the host forgets effEditClose
+    }
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_FALSE(classRegistered(dllModule(), kEditorWindowClass));
+}
+
+TEST(EditorLifecycle, HundredOpenCloseCyclesLeakNothing) {
+    Instance plugin(false);  // counters of the test program's own copy
+    ASSERT_NE(nullptr, plugin.effect);
+    auto cycle = [&plugin]() {
+        ASSERT_TRUE(plugin.openEditor(false));
+        plugin.tick(2);
+        plugin.idle();
+        pump();
+        plugin.closeEditor();
+    };
+    cycle();  // first use: HTML-free, but fonts and classes warm up here
+    const long gdiBefore = gdiLiveObjects();
+    const int windowsBefore = countThreadWindows();
+    PROCESS_MEMORY_COUNTERS_EX before = {};
+    before.cb = sizeof(before);
+    for (int i = 0; i < 10; ++i) cycle();
+    K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&before), sizeof(before));
+    long gdiPeak = 0;
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(plugin.openEditor(false));
+        if (i == 0) {
+            gdiPeak = gdiLiveObjects();
+            EXPECT_EQ(42, countChildren(plugin.main));
+        }
+        plugin.tick(2);
+        plugin.closeEditor();
+        EXPECT_EQ(0, countChildren(plugin.frame));
+    }
+    PROCESS_MEMORY_COUNTERS_EX after = {};
+    after.cb = sizeof(after);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&after), sizeof(after));
+    EXPECT_GT(gdiPeak, gdiBefore);  // the counters do see the open window
+    EXPECT_EQ(gdiBefore, gdiLiveObjects());
+    for (int kind = 0; kind < kGdiKindCount; ++kind) EXPECT_EQ(0, gdiLiveObjects((GdiKind)kind)) << "kind " << kind;
+    EXPECT_EQ(windowsBefore, countThreadWindows());
+    EXPECT_LT((long long)after.PrivateUsage - (long long)before.PrivateUsage, 512 * 1024)
+        << before.PrivateUsage << " -> " << after.PrivateUsage;
+    EXPECT_EQ(0, GateEditor::openCount());
+}

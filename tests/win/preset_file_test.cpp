@@ -1,0 +1,597 @@
+// Preset files on real files through the real profile functions: the worked
+// library example key by key and byte for byte, reading rules, identity
+// checks, import with the duplicate question, exports, file names and the
+// failure of a save.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "controls/module.h"
+#include "preset_test_support.h"
+#include "presets/preset_library.h"
+
+namespace {
+
+// Registry key of this program's own identity, so that tests of several
+// programs running at once never share registry values.
+const char* const kTestIdentity =
+    "SOFTWARE\\Classes\\CLSID\\{5B2E7C14-0A93-4F6D-9E21-C8D4F07AF001}";
+
+const char* const kKickData = "0,301,-350,5,40,150,-401,0,1,120,80,0,0,20";
+const char* const kSnareData = "20,301,-300,1,25,120,-401,0,2,100,200,0,0,10";
+const char* const kVocalData = "40,250,-450,10,100,400,-200,0,0,0,1000,0,0,0";
+
+class PresetFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { moduleInstance = GetModuleHandleA(nullptr); }
+
+    PresetLibrary makeLibrary() { return PresetLibrary(moduleInstance, editor.window(), kPresetDisplayName); }
+
+    static void add(PresetLibrary& library, const char* name, const char* bank, const char* data,
+                    int32_t version = 3) {
+        PresetRecord* record = makePresetRecord(name, bank, data, version);
+        record->id = library.highestPresetId() + 1;
+        ASSERT_TRUE(library.liveList->append(record));
+    }
+
+    static void setIdentity(PresetLibrary& library, const char* identity) {
+        strncpy(library.identity, identity, sizeof library.identity - 1);
+    }
+
+    PresetTempFolder folder;
+    PresetFakeEditor editor;
+};
+
+// The steps of a whole-library save, written straight into the file.
+void referenceSave(const std::string& path, const PresetLibrary& library) {
+    const char* file = path.c_str();
+    char section[32];
+    char value[100];
+    for (int n = 1;; ++n) {
+        snprintf(section, sizeof section, "Preset%d", n);
+        GetPrivateProfileStringA(section, "Version", "KEY_NOT_FOUND", value, sizeof value, file);
+        if (strcmp(value, "KEY_NOT_FOUND") == 0) break;
+        WritePrivateProfileStringA(section, nullptr, nullptr, file);
+    }
+    WritePrivateProfileStringA("Plug-in", "PluginName", "ru:Zevu", file);
+    WritePrivateProfileStringA("Plug-in", "CLSID", kPresetIdentity, file);
+    WritePrivateProfileStringA("Plug-in", "DefaultPreset", "1", file);
+    for (int32_t i = 0; i < library.liveList->count; ++i) {
+        const PresetRecord* r = library.liveList->items[i];
+        snprintf(section, sizeof section, "Preset%d", i + 1);
+        snprintf(value, sizeof value, "%d", r->version);
+        WritePrivateProfileStringA(section, "Version", value, file);
+        WritePrivateProfileStringA(section, "Name", r->name, file);
+        WritePrivateProfileStringA(section, "Bank", r->bank, file);
+        WritePrivateProfileStringA(section, "Data", r->data, file);
+    }
+}
+
+const char* const kOlderFile =
+    "[Other]\r\nKeep=this\r\n"
+    "[Plug-in]\r\nPluginName=old\r\nExtra=yes\r\n"
+    "[Preset1]\r\nVersion=2\r\nName=Old one\r\nBank=Old\r\nData=1,2,3\r\n"
+    "[Preset2]\r\nVersion=2\r\nName=Old two\r\nBank=\r\nData=4,5,6\r\n"
+    "[Preset4]\r\nVersion=2\r\nName=Beyond the gap\r\nBank=\r\nData=7,8,9\r\n";
+
+TEST_F(PresetFileTest, WorkedExampleIsWrittenKeyByKeyAndReadsBack) {
+    PresetLibrary library = makeLibrary();
+    add(library, "Vocal", "", kVocalData);
+    add(library, "Snare", "Drums", kSnareData);
+    add(library, "Kick", "Drums", kKickData);
+    library.sortPresets();
+
+    const std::string path = folder.file("roRazuROZ.ini");
+    ASSERT_TRUE(writeFileBytes(path, kOlderFile));
+    PresetMessageRecorder recorder;
+    EXPECT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_TRUE(recorder.messages.empty());
+
+    struct Key {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Key expected[] = {
+        {"Plug-in", "PluginName", "ru:Zevu"},
+        {"Plug-in", "CLSID", kPresetIdentity},
+        {"Plug-in", "DefaultPreset", "1"},
+        {"Preset1", "Version", "3"},   {"Preset1", "Name", "Kick"},
+        {"Preset1", "Bank", "Drums"},  {"Preset1", "Data", kKickData},
+        {"Preset2", "Version", "3"},   {"Preset2", "Name", "Snare"},
+        {"Preset2", "Bank", "Drums"},  {"Preset2", "Data", kSnareData},
+        {"Preset3", "Version", "3"},   {"Preset3", "Name", "Vocal"},
+        {"Preset3", "Bank", ""},       {"Preset3", "Data", kVocalData},
+        // Untouched by a save: other sections and keys, and a preset section
+        // beyond a gap in the old numbering.
+        {"Other", "Keep", "this"},
+        {"Plug-in", "Extra", "yes"},
+        {"Preset4", "Name", "Beyond the gap"},
+    };
+    for (const Key& k : expected)
+        EXPECT_EQ(k.value, profileValue(path, k.section, k.key)) << k.section << "." << k.key;
+
+    // Writing into a copy and replacing the file gives exactly the bytes that
+    // writing the same keys in place gives.
+    const std::string reference = folder.file("reference.ini");
+    ASSERT_TRUE(writeFileBytes(reference, kOlderFile));
+    referenceSave(reference, library);
+    EXPECT_EQ(readFileBytes(reference), readFileBytes(path));
+
+    // Read back: a fresh library sees the same three presets, ids in file order.
+    PresetLibrary again = makeLibrary();
+    again.readFile(path.c_str(), false);
+    ASSERT_EQ(4, again.liveList->count);  // Preset4 follows the three without a gap now
+    const PresetRecord* kick = again.liveList->items[0];
+    EXPECT_STREQ("Kick", kick->name);
+    EXPECT_STREQ("Drums", kick->bank);
+    EXPECT_STREQ(kKickData, kick->data);
+    EXPECT_EQ(3, kick->version);
+    EXPECT_EQ(3501, kick->id);
+    EXPECT_STREQ("", again.liveList->items[2]->bank);
+    EXPECT_EQ(3504, again.liveList->items[3]->id);
+
+    // No temporary file is left beside the library.
+    int files = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder.file("*").c_str(), &found);
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_EQ(2, files);
+}
+
+TEST_F(PresetFileTest, SaveIntoNewFileMatchesInPlaceWriting) {
+    PresetLibrary library = makeLibrary();
+    add(library, "Kick", "Drums", kKickData);
+    add(library, "Name = with; odd [chars]", "", kVocalData, 7);
+    const std::string path = folder.file("new.ini");
+    const std::string reference = folder.file("reference.ini");
+    EXPECT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    referenceSave(reference, library);
+    EXPECT_EQ(readFileBytes(reference), readFileBytes(path));
+    EXPECT_FALSE(readFileBytes(path).empty());
+}
+
+// Files that stop early, have gaps, odd values or values past the read limits.
+TEST_F(PresetFileTest, ReadingStopsAtFirstIncompleteSection) {
+    const std::string longName(200, 'n');
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> presets;  // "version|bank/name|data"
+    };
+    const Case cases[] = {
+        {"Preset2 lacks Bank",
+         "[Preset1]\r\nVersion=3\r\nName=a\r\nBank=b\r\nData=1\r\n"
+         "[Preset2]\r\nVersion=3\r\nName=c\r\nData=2\r\n"
+         "[Preset3]\r\nVersion=3\r\nName=d\r\nBank=\r\nData=3\r\n",
+         {"3|b/a|1"}},
+        {"gap after Preset2",
+         "[Preset1]\r\nVersion=3\r\nName=a\r\nBank=\r\nData=1\r\n"
+         "[Preset2]\r\nVersion=3\r\nName=b\r\nBank=\r\nData=2\r\n"
+         "[Preset4]\r\nVersion=3\r\nName=d\r\nBank=\r\nData=4\r\n",
+         {"3|a|1", "3|b|2"}},
+        {"version not a number, negative, leading digits",
+         "[Preset1]\r\nVersion=abc\r\nName=a\r\nBank=\r\nData=1\r\n"
+         "[Preset2]\r\nVersion=-4\r\nName=b\r\nBank=\r\nData=2\r\n"
+         "[Preset3]\r\nVersion=12x\r\nName=c\r\nBank=\r\nData=3\r\n",
+         {"0|a|1", "-4|b|2", "12|c|3"}},
+        {"a value KEY_NOT_FOUND counts as missing",
+         "[Preset1]\r\nVersion=3\r\nName=a\r\nBank=\r\nData=1\r\n"
+         "[Preset2]\r\nVersion=3\r\nName=KEY_NOT_FOUND\r\nBank=\r\nData=2\r\n",
+         {"3|a|1"}},
+        {"section names and keys without regard to case",
+         "[preset1]\r\nversion=3\r\nNAME=a\r\nbank=B\r\ndata=1\r\n", {"3|B/a|1"}},
+        {"name cut to 127 characters",
+         "[Preset1]\r\nVersion=3\r\nName=" + longName + "\r\nBank=\r\nData=1\r\n",
+         {"3|" + std::string(127, 'n') + "|1"}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.file("read.ini");
+        ASSERT_TRUE(writeFileBytes(path, c.content));
+        PresetLibrary library = makeLibrary();
+        EXPECT_EQ(1, library.readFile(path.c_str(), false));
+        std::vector<std::string> got;
+        for (int32_t i = 0; i < library.liveList->count; ++i) {
+            const PresetRecord* r = library.liveList->items[i];
+            got.push_back(std::to_string(r->version) + "|" +
+                          (r->bank[0] ? std::string(r->bank) + "/" : std::string()) + r->name +
+                          "|" + r->data);
+        }
+        EXPECT_EQ(c.presets, got) << c.what;
+    }
+    PresetLibrary library = makeLibrary();
+    EXPECT_EQ(1, library.readFile(folder.file("missing.ini").c_str(), false));
+    EXPECT_EQ(0, library.liveList->count);
+}
+
+TEST_F(PresetFileTest, VersionIsCarriedUnchanged) {
+    const std::string path = folder.file("version.ini");
+    ASSERT_TRUE(writeFileBytes(path, "[Preset1]\r\nVersion=abc\r\nName=a\r\nBank=\r\nData=1\r\n"
+                                     "[Preset2]\r\nVersion=17\r\nName=b\r\nBank=\r\nData=2\r\n"));
+    PresetLibrary library = makeLibrary();
+    library.readFile(path.c_str(), false);
+    ASSERT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_EQ("0", profileValue(path, "Preset1", "Version"));
+    EXPECT_EQ("17", profileValue(path, "Preset2", "Version"));
+}
+
+TEST_F(PresetFileTest, StaleSectionBeyondGapGoesOnlyOnceConsecutive) {
+    const std::string path = folder.file("gap.ini");
+    ASSERT_TRUE(writeFileBytes(path, kOlderFile));
+    PresetLibrary library = makeLibrary();
+    add(library, "a", "", "1");
+    add(library, "b", "", "2");
+    library.saveLibrary(kPresetIdentity, path.c_str());
+    EXPECT_EQ("Beyond the gap", profileValue(path, "Preset4", "Name"));
+
+    add(library, "c", "", "3");
+    library.saveLibrary(kPresetIdentity, path.c_str());
+    // Preset1..3 and the stale Preset4 are consecutive now: the next save removes it.
+    EXPECT_EQ("Beyond the gap", profileValue(path, "Preset4", "Name"));
+    library.saveLibrary(kPresetIdentity, path.c_str());
+    EXPECT_EQ("<missing>", profileValue(path, "Preset4", "Name"));
+    EXPECT_EQ("c", profileValue(path, "Preset3", "Name"));
+}
+
+TEST_F(PresetFileTest, SavingZeroPresetsLeavesPluginSectionOnly) {
+    const std::string path = folder.file("empty.ini");
+    ASSERT_TRUE(writeFileBytes(path, "[Plug-in]\r\nCLSID=x\r\n"
+                                     "[Preset1]\r\nVersion=3\r\nName=a\r\nBank=\r\nData=1\r\n"
+                                     "[Preset2]\r\nVersion=3\r\nName=b\r\nBank=\r\nData=2\r\n"));
+    PresetLibrary library = makeLibrary();
+    EXPECT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_EQ("<missing>", profileValue(path, "Preset1", "Version"));
+    EXPECT_EQ("<missing>", profileValue(path, "Preset2", "Name"));
+    EXPECT_EQ("ru:Zevu", profileValue(path, "Plug-in", "PluginName"));
+    EXPECT_EQ(kPresetIdentity, profileValue(path, "Plug-in", "CLSID"));
+    EXPECT_EQ("1", profileValue(path, "Plug-in", "DefaultPreset"));
+    char sections[1024] = {};
+    GetPrivateProfileSectionNamesA(sections, sizeof sections, path.c_str());
+    EXPECT_STREQ("Plug-in", sections);
+    EXPECT_EQ('\0', sections[strlen(sections) + 1]);
+}
+
+// A record whose data the format cannot hold is left out; the ones after it
+// are written without a gap and read back.
+TEST_F(PresetFileTest, UnstorableRecordDropsOnlyItself) {
+    PresetLibrary library = makeLibrary();
+    add(library, "a", "", "1");
+    add(library, "no data", "", nullptr);
+    add(library, "line\r\n[Preset1]", "", "2");
+    add(library, "broken data", "", "3\r\nName=evil");
+    add(library, "d", "", "4");
+    const std::string path = folder.file("drop.ini");
+    EXPECT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_EQ(5, library.liveList->count);  // all stay in memory
+    PresetLibrary again = makeLibrary();
+    again.readFile(path.c_str(), false);
+    EXPECT_EQ((std::vector<std::string>{"a", "d"}), livePresetOrder(again));
+}
+
+TEST_F(PresetFileTest, RoundTripSaveThenLoadKeepsEveryField) {
+    PresetLibrary library = makeLibrary();
+    add(library, "Kick", "Drums", kKickData, 3);
+    add(library, "snare", "drums", kSnareData, 0);
+    add(library, "Voice=over; #1", "Spoken [word]", kVocalData, 12345);
+    add(library, std::string(127, 'x').c_str(), std::string(127, 'y').c_str(), kKickData, -1);
+    add(library, "Top", "", "", 3);  // empty data is stored and read as empty
+    library.sortPresets();
+    const std::string path = folder.file("roundtrip.ini");
+    ASSERT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+
+    PresetLibrary again = makeLibrary();
+    again.readFile(path.c_str(), false);
+    again.sortPresets();
+    ASSERT_EQ(library.liveList->count, again.liveList->count);
+    for (int32_t i = 0; i < library.liveList->count; ++i) {
+        const PresetRecord* a = library.liveList->items[i];
+        const PresetRecord* b = again.liveList->items[i];
+        EXPECT_EQ(a->version, b->version) << i;
+        EXPECT_STREQ(a->name, b->name) << i;
+        EXPECT_STREQ(a->bank, b->bank) << i;
+        EXPECT_STREQ(a->data, b->data) << i;
+        EXPECT_EQ(3501 + i, b->id);
+    }
+    // Saved again unchanged, the file stays byte for byte the same.
+    const std::string before = readFileBytes(path);
+    again.saveLibrary(kPresetIdentity, path.c_str());
+    EXPECT_EQ(before, readFileBytes(path));
+}
+
+TEST_F(PresetFileTest, ImportChecksIdentity) {
+    const std::string foreign = folder.file("foreign.ini");
+    const std::string noIdentity = folder.file("none.ini");
+    const std::string lowerCase = folder.file("lower.ini");
+    const std::string preset = "[Preset1]\r\nVersion=3\r\nName=a\r\nBank=\r\nData=1\r\n";
+    std::string lower = kPresetIdentity;
+    for (char& c : lower) c = (char)tolower((unsigned char)c);
+    ASSERT_TRUE(writeFileBytes(foreign, "[Plug-in]\r\nCLSID=SOFTWARE\\Classes\\CLSID\\{0}\r\n" + preset));
+    ASSERT_TRUE(writeFileBytes(noIdentity, "[Plug-in]\r\nCLSID=\r\n" + preset));
+    ASSERT_TRUE(writeFileBytes(lowerCase, "[Plug-in]\r\nCLSID=" + lower + "\r\n" + preset));
+
+    struct Case {
+        std::string path;
+        bool identitySet;
+        int result;
+        const char* message;  // null: none
+        int presets;
+    };
+    const Case cases[] = {
+        {"", true, 0, nullptr, 0},
+        {lowerCase, false, 0, nullptr, 0},
+        {folder.file("missing.ini"), true, 0,
+         "The file you selected does not contain Halvorix Corvane:qv plug-in preset data.", 0},
+        {noIdentity, true, 0,
+         "The file you selected does not contain Halvorix Corvane:qv plug-in preset data.", 0},
+        {foreign, true, 0,
+         "The preset file you are trying to import does not contain data for this plug-in.", 0},
+        {lowerCase, true, 1, nullptr, 1},
+    };
+    PresetFakeEditor manager;  // any window stands for the Preset Manager
+    for (const Case& c : cases) {
+        PresetLibrary library = makeLibrary();
+        if (c.identitySet) setIdentity(library, kPresetIdentity);
+        library.managerWindow = manager.window();
+        PresetMessageRecorder recorder;
+        EXPECT_EQ(c.result, library.importFile(c.path.c_str())) << c.path;
+        EXPECT_EQ(c.presets, library.liveList->count) << c.path;
+        if (!c.message) {
+            EXPECT_TRUE(recorder.messages.empty()) << c.path;
+            continue;
+        }
+        ASSERT_EQ(1u, recorder.messages.size()) << c.path;
+        EXPECT_EQ(c.message, recorder.messages[0].text);
+        EXPECT_EQ("ru:Zevu Preset Manager", recorder.messages[0].caption);
+        EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), recorder.messages[0].type);
+        EXPECT_EQ(manager.window(), recorder.messages[0].owner);
+    }
+}
+
+TEST_F(PresetFileTest, ImportAsksAboutDuplicates) {
+    const std::string path = folder.file("import.ini");
+    const std::string identity = std::string("[Plug-in]\r\nCLSID=") + kPresetIdentity + "\r\n";
+    // Preset1 equals Kick but for letter case; Preset2 differs in one digit;
+    // Preset3 repeats Preset2 (an earlier record of the same import counts).
+    ASSERT_TRUE(writeFileBytes(
+        path, identity +
+                  "[Preset1]\r\nVersion=1\r\nName=KICK\r\nBank=drums\r\nData=" + kKickData + "\r\n"
+                  "[Preset2]\r\nVersion=1\r\nName=Kick\r\nBank=Drums\r\nData=0,301,-350,5,40,150,-401,0,1,120,80,0,0,21\r\n"
+                  "[Preset3]\r\nVersion=1\r\nName=kick\r\nBank=DRUMS\r\nData=0,301,-350,5,40,150,-401,0,1,120,80,0,0,21\r\n"));
+    PresetFakeEditor manager;
+    for (int answer : {IDYES, IDNO}) {
+        PresetLibrary library = makeLibrary();
+        setIdentity(library, kPresetIdentity);
+        library.managerWindow = manager.window();
+        add(library, "Kick", "Drums", kKickData);
+        PresetMessageRecorder recorder;
+        recorder.defaultAnswer = answer;
+        EXPECT_EQ(1, library.importFile(path.c_str()));
+        ASSERT_EQ(2u, recorder.messages.size());
+        EXPECT_EQ("The preset \"KICK\" you are importing already exists in the ru:Zevu preset list.\n"
+                  "Do you want to add it anyway?",
+                  recorder.messages[0].text);
+        EXPECT_EQ("The preset \"kick\" you are importing already exists in the ru:Zevu preset list.\n"
+                  "Do you want to add it anyway?",
+                  recorder.messages[1].text);
+        EXPECT_EQ((UINT)(MB_YESNO | MB_ICONQUESTION), recorder.messages[0].type);
+        EXPECT_EQ(manager.window(), recorder.messages[0].owner);
+        EXPECT_EQ("ru:Zevu Preset Manager", recorder.messages[0].caption);
+        if (answer == IDYES) {
+            EXPECT_EQ((std::vector<std::string>{"Drums/Kick", "drums/KICK", "Drums/Kick", "DRUMS/kick"}),
+                      livePresetOrder(library));
+            EXPECT_EQ(3504, library.liveList->items[3]->id);
+        } else {
+            EXPECT_EQ((std::vector<std::string>{"Drums/Kick", "Drums/Kick"}), livePresetOrder(library));
+            EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,21", library.liveList->items[1]->data);
+        }
+    }
+
+    // A long name is quoted whole in the question.
+    const std::string longName(127, 'L');
+    ASSERT_TRUE(writeFileBytes(path, identity + "[Preset1]\r\nVersion=1\r\nName=" + longName +
+                                         "\r\nBank=\r\nData=1\r\n"));
+    PresetLibrary library = makeLibrary();
+    setIdentity(library, kPresetIdentity);
+    add(library, longName.c_str(), "", "1");
+    PresetMessageRecorder recorder;
+    recorder.defaultAnswer = IDNO;
+    library.importFile(path.c_str());
+    ASSERT_EQ(1u, recorder.messages.size());
+    EXPECT_NE(std::string::npos, recorder.messages[0].text.find("\"" + longName + "\""));
+}
+
+TEST_F(PresetFileTest, ExportsRootBankAndPreset) {
+    const std::string fivePresets = [] {
+        std::string text = "[Plug-in]\r\nPluginName=x\r\n";
+        for (int n = 1; n <= 5; ++n)
+            text += "[Preset" + std::to_string(n) + "]\r\nVersion=3\r\nName=Old" + std::to_string(n) +
+                    "\r\nBank=Old\r\nData=" + std::to_string(n) + "\r\n";
+        return text;
+    }();
+    PresetLibrary library = makeLibrary();
+    add(library, "Kick", "Drums", kKickData);
+    add(library, "Tom", "drums", kSnareData);
+    add(library, "Lead", "Vocals", kVocalData);
+    add(library, "Vocal", "", kVocalData);
+    setIdentity(library, kPresetIdentity);
+
+    struct Case {
+        const char* what;
+        PresetSelectionKind kind;
+        const char* bank;
+        int32_t presetId;
+        std::vector<std::string> names;  // Preset1..7 read back, stopping at the first missing
+        const char* defaultPreset;
+    };
+    const Case cases[] = {
+        // The whole library removes the old consecutive sections first.
+        {"root", PresetSelectionKind::Root, "", -1, {"Kick", "Tom", "Lead", "Vocal"}, "1"},
+        {"bank, case folded", PresetSelectionKind::Bank, "DRUMS", -1,
+         {"Kick", "Tom", "Old3", "Old4", "Old5"}, "<missing>"},
+        {"preset", PresetSelectionKind::Preset, "", 3503,
+         {"Lead", "Old2", "Old3", "Old4", "Old5"}, "<missing>"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.file("export.ini");
+        ASSERT_TRUE(writeFileBytes(path, fivePresets));
+        PresetSelection selection;
+        selection.kind = c.kind;
+        strcpy(selection.bank, c.bank);
+        selection.presetId = c.presetId;
+        PresetMessageRecorder recorder;
+        EXPECT_EQ(1, library.exportSelection(kPresetIdentity, path.c_str(), selection)) << c.what;
+        EXPECT_TRUE(recorder.messages.empty());
+        std::vector<std::string> names;
+        for (int n = 1; n <= 7; ++n) {
+            const std::string name = profileValue(path, ("Preset" + std::to_string(n)).c_str(), "Name");
+            if (name == "<missing>") break;
+            names.push_back(name);
+        }
+        EXPECT_EQ(c.names, names) << c.what;
+        EXPECT_EQ("ru:Zevu", profileValue(path, "Plug-in", "PluginName")) << c.what;
+        EXPECT_EQ(kPresetIdentity, profileValue(path, "Plug-in", "CLSID")) << c.what;
+        EXPECT_EQ(c.defaultPreset, profileValue(path, "Plug-in", "DefaultPreset")) << c.what;
+
+        // Imported back, the later sections of the old file come along.
+        PresetLibrary importer = makeLibrary();
+        setIdentity(importer, kPresetIdentity);
+        EXPECT_EQ(1, importer.importFile(path.c_str()));
+        EXPECT_EQ((int32_t)c.names.size(), importer.liveList->count) << c.what;
+    }
+
+    // Nothing selected: nothing written.
+    const std::string untouched = folder.file("untouched.ini");
+    EXPECT_EQ(1, library.exportSelection(kPresetIdentity, untouched.c_str(), PresetSelection()));
+    EXPECT_FALSE(fileExists(untouched));
+    // Without a tree window the selection is none.
+    EXPECT_EQ(1, library.exportSelection(kPresetIdentity, untouched.c_str()));
+    EXPECT_FALSE(fileExists(untouched));
+}
+
+TEST_F(PresetFileTest, SanitisesProposedFileNames) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"ru:Zevu.ini", "ru_Zevu.ini"},
+        {"Big Room.ini", "Big_Room.ini"},
+        {"a*b?c<d>e:f\\g\"h/i|j\tk\rl\nm.ini", "a_b_c_d_e_f_g_h_i_j_k_l_m.ini"},
+        {"Drums.ini", "Drums.ini"},
+        {"", ""},
+        {"  .ini", "__.ini"},
+    };
+    for (const auto& c : cases) {
+        char text[64];
+        strcpy(text, c.in);
+        PresetLibrary::sanitiseFileName(text);
+        EXPECT_STREQ(c.out, text) << c.in;
+    }
+}
+
+// A save that cannot write says so, naming the file; nothing is half-written
+// and the presets stay in memory.
+TEST_F(PresetFileTest, FailedSaveIsReportedAndChangesNothing) {
+    const std::string readOnly = folder.file("readonly.ini");
+    ASSERT_TRUE(writeFileBytes(readOnly, kOlderFile));
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string longFolder = folder.path() + "\\" + std::string(150, 'f');
+    const std::string missingFolder = longFolder + "\\nowhere\\roRazuROZ.ini";
+
+    for (const std::string& path : {readOnly, missingFolder}) {
+        PresetLibrary library = makeLibrary();
+        add(library, "Kick", "Drums", kKickData);
+        PresetMessageRecorder recorder;
+        EXPECT_EQ(0, library.saveLibrary(kPresetIdentity, path.c_str()));
+        ASSERT_EQ(1u, recorder.messages.size()) << path;
+        const RecordedMessage& m = recorder.messages[0];
+        EXPECT_NE(std::string::npos, m.text.find("\"" + path + "\"")) << m.text;
+        EXPECT_EQ("ru:Zevu Preset Manager", m.caption);
+        EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), m.type);
+        EXPECT_EQ(editor.window(), m.owner);
+        EXPECT_EQ(1, library.liveList->count);
+
+        // Exports fail the same way.
+        PresetSelection all;
+        all.kind = PresetSelectionKind::Root;
+        EXPECT_EQ(0, library.exportSelection(kPresetIdentity, path.c_str(), all));
+        ASSERT_EQ(2u, recorder.messages.size());
+        EXPECT_NE(std::string::npos, recorder.messages[1].text.find(path));
+    }
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(kOlderFile, readFileBytes(readOnly));
+    EXPECT_FALSE(fileExists(missingFolder));
+
+    // No path at all (the folder lookup failed): said too.
+    PresetLibrary library = makeLibrary();
+    PresetMessageRecorder recorder;
+    EXPECT_EQ(0, library.saveLibrary(kPresetIdentity, ""));
+    ASSERT_EQ(1u, recorder.messages.size());
+    EXPECT_NE(std::string::npos, recorder.messages[0].text.find("plug-in folder"));
+}
+
+// Loading the library file: the identity check at editor open.
+TEST_F(PresetFileTest, LoadChecksIdentityOfLibraryFile) {
+    PresetRegistryKey key(kTestIdentity);
+    // A deep folder, so that the message must hold a long path whole.
+    std::string deep = folder.path();
+    for (int i = 0; i < 3; ++i) {
+        deep += "\\" + std::string(40, char('a' + i));
+        CreateDirectoryA(deep.c_str(), nullptr);
+    }
+    ASSERT_TRUE(key.setString(nullptr, "PluginPath", deep));
+    const std::string path = deep + "\\roRazuROZ.ini";
+    const std::string preset = "[Preset1]\r\nVersion=3\r\nName=b\r\nBank=\r\nData=1\r\n"
+                               "[Preset2]\r\nVersion=3\r\nName=a\r\nBank=\r\nData=2\r\n";
+    std::string lower = kTestIdentity;
+    for (char& c : lower) c = (char)tolower((unsigned char)c);
+
+    struct Case {
+        const char* what;
+        std::string content;
+        bool message;
+        std::vector<std::string> presets;
+    };
+    const Case cases[] = {
+        {"matching identity in lower case", "[Plug-in]\r\nCLSID=" + lower + "\r\n" + preset, false,
+         {"a", "b"}},
+        {"foreign identity", std::string("[Plug-in]\r\nCLSID=") + kPresetIdentity + "\r\n" + preset,
+         true, {}},
+        {"no identity", preset, false, {}},
+        {"empty identity", "[Plug-in]\r\nCLSID=\r\n" + preset, false, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeFileBytes(path, c.content));
+        PresetLibrary library = makeLibrary();
+        PresetMessageRecorder recorder;
+        library.loadLibrary(kTestIdentity, "roRazuROZ.ini");
+        EXPECT_EQ(path, library.libraryPath) << c.what;
+        EXPECT_EQ(c.presets, livePresetOrder(library)) << c.what;
+        EXPECT_EQ(c.message ? 1u : 0u, recorder.messages.size()) << c.what;
+        if (c.message && !recorder.messages.empty()) {
+            EXPECT_EQ("No presets could be loaded because the preset file\n\"" + path +
+                          "\"\ndoes not contain preset data compatible with this plug-in.",
+                      recorder.messages[0].text);
+            EXPECT_EQ((HWND) nullptr, recorder.messages[0].owner);
+            EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), recorder.messages[0].type);
+            EXPECT_EQ("ru:Zevu Preset Manager", recorder.messages[0].caption);
+        }
+    }
+    // No file at all: empty, silent, and the first save creates it.
+    DeleteFileA(path.c_str());
+    PresetLibrary library = makeLibrary();
+    PresetMessageRecorder recorder;
+    library.loadLibrary(kTestIdentity, "roRazuROZ.ini");
+    EXPECT_EQ(0, library.liveList->count);
+    EXPECT_TRUE(recorder.messages.empty());
+    add(library, "New", "", "1");
+    EXPECT_EQ(1, library.saveLibrary(library.identity, library.libraryPath));
+    EXPECT_EQ(kTestIdentity, profileValue(path, "Plug-in", "CLSID"));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The plug-in folder lookup through the real registry of the test prefix:
+// "PluginPath", then the registered module path, then the module's own
+// folder; and registry strings that never come back cut or unterminated.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "controls/module.h"
+#include "preset_test_support.h"
+#include "presets/preset_library.h"
+#include "presets/registry.h"
+
+namespace {
+
+const char* const kTestIdentity =
+    "SOFTWARE\\Classes\\CLSID\\{5B2E7C14-0A93-4F6D-9E21-C8D4F07AF002}";
+
+std::string moduleFolderFile(const char* fileName) {
+    char path[MAX_PATH];
+    GetModuleFileNameA(GetModuleHandleA(nullptr), path, sizeof path);
+    *(strrchr(path, '\\') + 1) = '\0';
+    return std::string(path) + fileName;
+}
+
+TEST(PresetFolderTest, LookupOrderAndJoining) {
+    const std::string longFolder = "C:\\" + std::string(250, 'p');  // joined: longer than MAX_PATH
+    const std::string longServer = longFolder + "\\Gate.dll";
+    struct Case {
+        const char* what;
+        const char* pluginPath;  // null: no value
+        const char* server;      // null: no value
+        std::string expected;    // empty: the module's own folder
+    };
+    const Case cases[] = {
+        {"PluginPath without backslash", "C:\\Plugins", nullptr, "C:\\Plugins\\roRazuROZ.ini"},
+        {"PluginPath with backslash", "C:\\Plugins\\", nullptr, "C:\\Plugins\\roRazuROZ.ini"},
+        {"PluginPath before InProcserver32", "D:\\Presets", "C:\\Plugins\\Gate.dll",
+         "D:\\Presets\\roRazuROZ.ini"},
+        {"InProcserver32 with .DLL", nullptr, "C:\\Plugins\\Gate.DLL", "C:\\Plugins\\roRazuROZ.ini"},
+        {".dll anywhere in the value", nullptr, "C:\\My.dlls\\Gate.vst",
+         "C:\\My.dlls\\roRazuROZ.ini"},
+        {"InProcserver32 without .dll is the path", nullptr, "C:\\Plugins\\library.ini",
+         "C:\\Plugins\\library.ini"},
+        {"InProcserver32 without backslash is the path", nullptr, "Gate.dll", "Gate.dll"},
+        {"neither: the module's folder", nullptr, nullptr, ""},
+        {"overlong PluginPath falls through", longFolder.c_str(), "C:\\Plugins\\Gate.dll",
+         "C:\\Plugins\\roRazuROZ.ini"},
+        {"overlong module path falls through", nullptr, longServer.c_str(), ""},
+    };
+    for (const Case& c : cases) {
+        PresetRegistryKey key(kTestIdentity);
+        if (c.pluginPath) {
+            ASSERT_TRUE(key.setString(nullptr, "PluginPath", c.pluginPath));
+        } else {
+            // A key of the right name but without the value does not count.
+            ASSERT_TRUE(key.setString(nullptr, "Other", "x"));
+        }
+        if (c.server) {
+            ASSERT_TRUE(key.setString("InProcserver32", nullptr, c.server));
+        }
+        char path[MAX_PATH];
+        EXPECT_EQ(1, findPluginFolderFile(kTestIdentity, "roRazuROZ.ini", GetModuleHandleA(nullptr),
+                                          path, sizeof path))
+            << c.what;
+        EXPECT_EQ(c.expected.empty() ? moduleFolderFile("roRazuROZ.ini") : c.expected,
+                  std::string(path))
+            << c.what;
+    }
+}
+
+TEST(PresetFolderTest, NothingFoundGivesEmptyPath) {
+    char path[MAX_PATH] = "stale";
+    EXPECT_EQ(0, findPluginFolderFile(kTestIdentity, "roRazuROZ.ini", nullptr, path, sizeof path));
+    EXPECT_STREQ("", path);
+    // A result that does not fit the caller's buffer is not found either.
+    PresetRegistryKey key(kTestIdentity);
+    ASSERT_TRUE(key.setString(nullptr, "PluginPath", "C:\\Plugins"));
+    char small[20] = "stale";
+    EXPECT_EQ(0, findPluginFolderFile(kTestIdentity, "roRazuROZ.ini", nullptr, small, sizeof small));
+    EXPECT_STREQ("", small);
+}
+
+TEST(PresetFolderTest, RegistryStringsAreWholeAndTerminated) {
+    PresetRegistryKey key(kTestIdentity);
+    struct Case {
+        const char* what;
+        std::string value;
+        bool terminated;
+        bool found;
+    };
+    const Case cases[] = {
+        {"short", "C:\\Plugins", true, true},
+        {"stored without terminator", "C:\\Plugins", false, true},
+        {"259 characters fit", std::string(259, 'a'), true, true},
+        {"259 characters without terminator fit", std::string(259, 'a'), false, true},
+        {"260 characters without terminator do not", std::string(260, 'a'), false, false},
+        {"300 characters do not", std::string(300, 'a'), true, false},
+        {"empty", "", true, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(key.setString(nullptr, "Value", c.value, c.terminated)) << c.what;
+        char buffer[MAX_PATH + 8];
+        memset(buffer, 'X', sizeof buffer);
+        EXPECT_EQ(c.found ? 1 : 0,
+                  readRegistryString(HKEY_LOCAL_MACHINE, kTestIdentity, "Value", buffer, MAX_PATH))
+            << c.what;
+        EXPECT_EQ(c.found ? c.value : std::string(), std::string(buffer)) << c.what;
+        EXPECT_EQ('X', buffer[MAX_PATH]) << c.what << ": wrote past the buffer";
+    }
+    ASSERT_TRUE(key.setDword(nullptr, "Number", 7));
+    char buffer[MAX_PATH];
+    EXPECT_EQ(0, readRegistryString(HKEY_LOCAL_MACHINE, kTestIdentity, "Number", buffer, sizeof buffer));
+    EXPECT_EQ(0, readRegistryString(HKEY_LOCAL_MACHINE, kTestIdentity, "Missing", buffer, sizeof buffer));
+    EXPECT_EQ(0, readRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\NoSuchKey\\qv", nullptr, buffer,
+                                    sizeof buffer));
+    ASSERT_TRUE(key.setString("InProcserver32", nullptr, "C:\\x.dll"));
+    const std::string server = std::string(kTestIdentity) + "\\InProcserver32";
+    EXPECT_EQ(1, readRegistryString(HKEY_LOCAL_MACHINE, server.c_str(), nullptr, buffer, sizeof buffer));
+    EXPECT_STREQ("C:\\x.dll", buffer);
+}
+
+// The library uses the lookup with its own module: an unregistered plug-in
+// reads and writes its library beside itself.
+TEST(PresetFolderTest, LibraryFallsBackToModuleFolder) {
+    moduleInstance = GetModuleHandleA(nullptr);
+    PresetLibrary library(moduleInstance, nullptr, kPresetDisplayName);
+    library.loadLibrary(kTestIdentity, "qvPresetFolderTest.ini");
+    EXPECT_EQ(moduleFolderFile("qvPresetFolderTest.ini"), std::string(library.libraryPath));
+    EXPECT_STREQ(kTestIdentity, library.identity);
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// The editor's presets popup as the library fills it, the commands that come
+// back from it, and the add dialog started from the editor.
+#include "presetui_driver.h"
+
+using namespace presetui;
+
+namespace {
+
+// The popup as the editor starts it, before the library adds its items.
+struct EditorPopup {
+    HMENU menu = CreatePopupMenu();
+    EditorPopup() {
+        AppendMenuA(menu, MF_STRING, kCmdAddPreset, "Add Preset...");
+        AppendMenuA(menu, MF_STRING, kCmdPresetManager, "Preset Manager...");
+    }
+    ~EditorPopup() { DestroyMenu(menu); }
+};
+
+class PresetsMenuTest : public PresetUiTest {
+protected:
+    std::string builtMenu() {
+        EditorPopup popup;
+        EXPECT_EQ(1, library->buildPresetsMenu(popup.menu));
+        return describeMenu(readMenu(popup.menu));
+    }
+};
+
+}  // namespace
+
+TEST_F(PresetsMenuTest, LayoutFollowsTheSortedListWithOneSubmenuPerExactBankName) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> presets;  // name, bank
+        const char* current;  // name of the current preset, or null
+        int32_t currentId;    // used when `current` is null
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"empty library: the editor's items only, no separator", {}, nullptr, -1,
+         "Add Preset...|Preset Manager..."},
+        {"banks, then top-level presets; the current one checked inside its bank",
+         {{"Vocal", ""}, {"Snare", "Drums"}, {"Kick", "Drums"}},
+         "Kick", 0,
+         "Add Preset...|Update Preset: Kick...|Preset Manager...|-|Drums{*Kick|Snare}|Vocal"},
+        {"drums and Drums sort together but get a submenu each, where each first occurs",
+         {{"Kick", "Drums"}, {"hat", "drums"}, {"Snare", "Drums"}, {"Tom", "drums"}},
+         nullptr, -1,
+         "Add Preset...|Preset Manager...|-|drums{hat|Tom}|Drums{Kick|Snare}"},
+        {"a current top-level preset is checked in the popup itself",
+         {{"b", ""}, {"A", ""}, {"Z", "x"}},
+         "b", 0, "Add Preset...|Update Preset: b...|Preset Manager...|-|x{Z}|A|*b"},
+        {"a current id that names no record: no update item, no check",
+         {{"Kick", "Drums"}, {"Vocal", ""}}, nullptr, 9999,
+         "Add Preset...|Preset Manager...|-|Drums{Kick}|Vocal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        library->liveList->clear();
+        for (const auto& p : c.presets) add(p.first, p.second);
+        library->sortPresets();
+        library->setCurrentPresetId(c.current ? byName(c.current)->id : c.currentId);
+        EXPECT_EQ(c.expected, builtMenu());
+    }
+}
+
+TEST_F(PresetsMenuTest, CheckMarkIsARadioMarkOnTheCurrentPresetOnly) {
+    add("Kick", "Drums");
+    add("Snare", "Drums");
+    library->sortPresets();
+    library->setCurrentPresetId(byName("Snare")->id);
+    EditorPopup popup;
+    library->buildPresetsMenu(popup.menu);
+    std::vector<MenuEntry> items = readMenu(popup.menu);
+    ASSERT_EQ(5u, items.size());
+    ASSERT_EQ(2u, items[4].submenu.size());
+    EXPECT_EQ(kCmdUpdatePreset, (int)items[1].id);
+    EXPECT_EQ((UINT)byName("Kick")->id, items[4].submenu[0].id);
+    EXPECT_FALSE(items[4].submenu[0].checked);
+    EXPECT_TRUE(items[4].submenu[1].checked);
+    EXPECT_TRUE(items[4].submenu[1].radio);
+}
+
+TEST_F(PresetsMenuTest, UpdateItemAndQuestionHoldTheWholeLongestName) {
+    const std::string name(127, 'n');
+    library->setCurrentPresetId(add(name.c_str(), ""));
+    EditorPopup popup;
+    library->buildPresetsMenu(popup.menu);
+    char text[512] = {};
+    GetMenuStringA(popup.menu, 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_EQ("Update Preset: " + name + "...", std::string(text));
+
+    library->handlePresetCommand(kCmdUpdatePreset);
+    ASSERT_EQ(1u, boxes.messages.size());
+    EXPECT_NE(std::string::npos, boxes.messages[0].text.find("\"" + name + "\""));
+}
+
+TEST_F(PresetsMenuTest, ChoosingAPresetMakesItCurrentAndHandsOutItsData) {
+    const int32_t kick = add("Kick", "Drums", "0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", 7);
+    add("Vocal", "");
+    int32_t version = -5;
+    const char* data = library->handlePresetCommand(kick, &version);
+    ASSERT_NE(nullptr, data);
+    EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", data);
+    EXPECT_EQ(7, version);
+    EXPECT_EQ(kick, library->currentPresetId());
+
+    // Choosing it again hands out the same values and keeps it current.
+    EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", library->handlePresetCommand(kick));
+    EXPECT_EQ(kick, library->currentPresetId());
+
+    // Nothing chosen, the editor's own items and an id of no record change nothing.
+    for (int command : {0, -1, kCmdAddPreset, kCmdPresetManager, 9999, kPresetIdBase}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(nullptr, library->handlePresetCommand(command));
+        EXPECT_EQ(kick, library->currentPresetId());
+    }
+    EXPECT_TRUE(boxes.messages.empty());
+    EXPECT_FALSE(fileExists(libraryFile));
+}
+
+TEST_F(PresetsMenuTest, UpdateAnsweredYesStoresTheEditorsSettingsWithVersion3AndSaves) {
+    add("Vocal", "", "40,250,-450,10,100,400,-200,0,0,0,1000,0,0,0", 1);
+    const int32_t kick = add("Kick", "Drums", "0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", 7);
+    library->setCurrentPresetId(kick);
+    editor.data = "5,6,7,8,9,10,11,0,1,2,3,4,1,9";
+    boxes.answers = {IDYES};
+
+    EXPECT_EQ(nullptr, library->handlePresetCommand(kCmdUpdatePreset));
+
+    ASSERT_EQ(1u, boxes.messages.size());
+    const RecordedMessage& question = boxes.messages[0];
+    EXPECT_EQ(
+        "Would you like to update the stored parameters for\nthe \"Kick\" preset with the current "
+        "settings?",
+        question.text);
+    EXPECT_EQ(editor.window(), question.owner);
+    EXPECT_EQ("ru:Zevu Preset Manager", question.caption);
+    EXPECT_EQ((UINT)(MB_YESNO | MB_ICONQUESTION), question.type);
+    EXPECT_EQ(1, editor.requests);
+    EXPECT_STREQ("5,6,7,8,9,10,11,0,1,2,3,4,1,9", byName("Kick")->data);
+    EXPECT_EQ(3, byName("Kick")->version);
+    // Sorted before the save: the banked preset first.
+    EXPECT_EQ("Kick", stored("Preset1", "Name"));
+    EXPECT_EQ("3", stored("Preset1", "Version"));
+    EXPECT_EQ("5,6,7,8,9,10,11,0,1,2,3,4,1,9", stored("Preset1", "Data"));
+    EXPECT_EQ("Vocal", stored("Preset2", "Name"));
+    EXPECT_EQ("1", stored("Preset2", "Version"));
+}
+
+TEST_F(PresetsMenuTest, UpdateAnsweredNoOrWithoutCurrentPresetChangesNothing) {
+    const int32_t kick = add("Kick", "Drums", "1,1,1,1,1,1,1,1,1,1,1,1,1,1", 7);
+    library->setCurrentPresetId(kick);
+    boxes.answers = {IDNO};
+    library->handlePresetCommand(kCmdUpdatePreset);
+    EXPECT_EQ(1u, boxes.messages.size());
+
+    library->setCurrentPresetId(-1);
+    library->handlePresetCommand(kCmdUpdatePreset);
+    library->setCurrentPresetId(9999);
+    library->handlePresetCommand(kCmdUpdatePreset);
+
+    EXPECT_EQ(1u, boxes.messages.size());  // no question without a current preset
+    EXPECT_EQ(0, editor.requests);
+    EXPECT_STREQ("1,1,1,1,1,1,1,1,1,1,1,1,1,1", byName("Kick")->data);
+    EXPECT_EQ(7, byName("Kick")->version);
+    EXPECT_FALSE(fileExists(libraryFile));
+}
+
+TEST_F(PresetsMenuTest, AddDialogListsEveryBankOnceAndAddsTheCurrentSettings) {
+    add("Kick", "Drums");
+    add("Ride", "Drum Kit");
+    add("Crash", "Drum");
+    add("hat", "drums");
+    add("Vocal", "");
+    library->sortPresets();
+    editor.data = "0,301,-600,10,10,200,-401,0,0,0,1000,0,0,0";
+
+    std::vector<std::string> banks;
+    std::string title;
+    HWND focused = nullptr;
+    HWND nameField = nullptr;
+    Script script;
+    script.onDialog("Add ru:Zevu preset", [&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, IDC_BANK_FIELD);
+        const int count = (int)SendMessageA(combo, CB_GETCOUNT, 0, 0);
+        for (int i = 0; i < count; ++i) {
+            char text[256] = {};
+            SendMessageA(combo, CB_GETLBTEXT, i, (LPARAM)text);
+            banks.push_back(text);
+        }
+        focused = GetFocus();
+        nameField = GetDlgItem(dialog, IDC_NAME_FIELD);
+        // A bank typed in other letter case than an existing one.
+        SetDlgItemTextA(dialog, IDC_NAME_FIELD, "Lead");
+        SetDlgItemTextA(dialog, IDC_BANK_FIELD, "DRUMS");
+        press(dialog, IDOK);
+    });
+    script.start();
+    EXPECT_EQ(1, library->addPresetFromEditor());
+    script.stop();
+    EXPECT_TRUE(script.finished());
+
+        // drums and Drums once, spelled as the first of them in sorted order.
+    EXPECT_EQ((std::vector<std::string>{"Drum", "Drum Kit", "drums"}), banks);
+    EXPECT_EQ(nameField, focused);
+    PresetRecord* lead = byName("Lead");
+    ASSERT_NE(nullptr, lead);
+    EXPECT_STREQ("DRUMS", lead->bank);
+    EXPECT_EQ(3, lead->version);
+    EXPECT_STREQ("0,301,-600,10,10,200,-401,0,0,0,1000,0,0,0", lead->data);
+    EXPECT_EQ(kPresetIdBase + 6, lead->id);
+    EXPECT_EQ(lead->id, library->currentPresetId());
+    EXPECT_EQ(1, editor.requests);
+    // Saved in sorted order, with the bank letter for letter as typed.
+    EXPECT_EQ((std::vector<std::string>{"Drum/Crash", "Drum Kit/Ride", "drums/hat", "Drums/Kick",
+                                        "DRUMS/Lead", "Vocal"}),
+              order());
+    EXPECT_EQ("Lead", stored("Preset5", "Name"));
+    EXPECT_EQ("DRUMS", stored("Preset5", "Bank"));
+    // The presets menu checks it, offers its update and gives DRUMS a submenu of its own.
+    EXPECT_EQ(
+        "Add Preset...|Update Preset: Lead...|Preset Manager...|-|Drum{Crash}|Drum Kit{Ride}|"
+        "drums{hat}|Drums{Kick}|DRUMS{*Lead}|Vocal",
+        builtMenu());
+}
+
+TEST_F(PresetsMenuTest, AddWithEmptyBankGoesToTopLevelAndPickedBankIsUsed) {
+    add("Kick", "Drums");
+    library->sortPresets();
+    Script script;
+    script.onDialog("Add ru:Zevu preset", [](HWND dialog) {
+        SetDlgItemTextA(dialog, IDC_NAME_FIELD, "Top");
+        press(dialog, IDOK);
+    });
+    script.start();
+    library->addPresetFromEditor();
+    script.onDialog("Add ru:Zevu preset", [](HWND dialog) {
+        SetDlgItemTextA(dialog, IDC_NAME_FIELD, "Snare");
+        SendDlgItemMessageA(dialog, IDC_BANK_FIELD, CB_SETCURSEL, 0, 0);  // picks Drums
+        press(dialog, IDOK);
+    });
+    library->addPresetFromEditor();
+    script.stop();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ((std::vector<std::string>{"Drums/Kick", "Drums/Snare", "Top"}), order());
+    EXPECT_EQ(byName("Snare")->id, library->currentPresetId());
+}
+
+TEST_F(PresetsMenuTest, EmptyNameIsRefusedAndCancelStillRewritesTheSortedFile) {
+    add("b", "");
+    add("Z", "x");
+    // Unsorted in memory: the save after the dialog sorts first.
+    bool openAfterMessage = false;
+    HWND addDialog = nullptr;
+    Script script;
+    script.onDialog("Add ru:Zevu preset", [&](HWND dialog) {
+          addDialog = dialog;
+          SetDlgItemTextA(dialog, IDC_BANK_FIELD, "x");
+          press(dialog, IDOK);
+      })
+        .then([&]() { return !boxes.messages.empty(); })
+        .onDialog("Add ru:Zevu preset", [&](HWND dialog) {
+            openAfterMessage = dialog == addDialog && itemText(dialog, IDC_BANK_FIELD) == "x";
+            press(dialog, IDCANCEL);
+        });
+    script.start();
+    library->addPresetFromEditor();
+    script.stop();
+    EXPECT_TRUE(script.finished());
+
+    ASSERT_EQ(1u, boxes.messages.size());
+    EXPECT_EQ("Unable to add preset because no name was specified.", boxes.messages[0].text);
+    EXPECT_EQ(addDialog, boxes.messages[0].owner);
+    EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), boxes.messages[0].type);
+    EXPECT_EQ("ru:Zevu Preset Manager", boxes.messages[0].caption);
+    EXPECT_TRUE(openAfterMessage);
+    EXPECT_EQ(0, editor.requests);
+    EXPECT_EQ(-1, library->currentPresetId());
+    EXPECT_EQ((std::vector<std::string>{"x/Z", "b"}), order());
+    EXPECT_EQ("Z", stored("Preset1", "Name"));
+    EXPECT_EQ("b", stored("Preset2", "Name"));
+    EXPECT_EQ("<missing>", stored("Preset3", "Name"));
+}
+
+TEST_F(PresetsMenuTest, DialogIsCentredOverItsOwnerEvenPastTheScreenEdge) {
+    // An owner narrower than the dialog at the left edge of the screen.
+    HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, -40, 100, 150, 101,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, owner);
+    RECT box = {};
+    Script script;
+    script.onDialog("Add ru:Zevu preset", [&](HWND dialog) {
+        GetWindowRect(dialog, &box);
+        press(dialog, IDCANCEL);
+    });
+    script.start();
+    library->runAddDialog(owner);
+    script.stop();
+    EXPECT_TRUE(script.finished());
+    DestroyWindow(owner);
+
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    ASSERT_GT(width, 150);
+    EXPECT_EQ(-40 + (150 - width) / 2, box.left);
+    EXPECT_EQ(100 + (101 - height) / 2, box.top);
+    EXPECT_LT(box.left, 0);
+}

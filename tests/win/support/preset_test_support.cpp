@@ -1,0 +1,187 @@
+#include "preset_test_support.h"
+
+#include <cstring>
+
+#include "presets/message_box.h"
+
+namespace {
+
+PresetMessageRecorder* activeRecorder = nullptr;
+
+int recordMessage(HWND owner, const char* text, const char* caption, UINT type) {
+    PresetMessageRecorder* recorder = activeRecorder;
+    if (!recorder) return IDCANCEL;
+    recorder->messages.push_back({owner, text ? text : "", caption ? caption : "", type});
+    if (!recorder->answers.empty()) {
+        const int answer = recorder->answers.front();
+        recorder->answers.pop_front();
+        return answer;
+    }
+    return recorder->defaultAnswer;
+}
+
+void removeFolderTree(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string full = folder + "\\" + name;
+            SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeFolderTree(full);
+            else
+                DeleteFileA(full.c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+PresetTempFolder::PresetTempFolder() {
+    static int counter = 0;
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    std::string root = base;
+    if (!root.empty() && root.back() == '\\') root.pop_back();
+    for (;;) {
+        char name[64];
+        snprintf(name, sizeof name, "\\qvpresets_%lu_%d", (unsigned long)GetCurrentProcessId(),
+                 ++counter);
+        folder = root + name;
+        if (CreateDirectoryA(folder.c_str(), nullptr)) break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+}
+
+PresetTempFolder::~PresetTempFolder() { removeFolderTree(folder); }
+
+std::string readFileBytes(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string();
+    std::string bytes;
+    char block[4096];
+    DWORD got = 0;
+    while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool writeFileBytes(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    const bool ok = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &put, nullptr) &&
+                    put == bytes.size();
+    CloseHandle(file);
+    return ok;
+}
+
+bool fileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string profileValue(const std::string& path, const char* section, const char* key) {
+    char value[4096];
+    GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value, path.c_str());
+    return value;
+}
+
+PresetMessageRecorder::PresetMessageRecorder() {
+    activeRecorder = this;
+    setPresetMessageBoxHook(recordMessage);
+}
+
+PresetMessageRecorder::~PresetMessageRecorder() {
+    setPresetMessageBoxHook(nullptr);
+    activeRecorder = nullptr;
+}
+
+PresetRegistryKey::PresetRegistryKey(const std::string& key) : root(key) {}
+
+PresetRegistryKey::~PresetRegistryKey() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, root.c_str()); }
+
+bool PresetRegistryKey::setString(const char* subKey, const char* name, const std::string& value,
+                                  bool terminated) {
+    const std::string path = subKey ? root + "\\" + subKey : root;
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const DWORD size = (DWORD)value.size() + (terminated ? 1 : 0);
+    const bool ok =
+        RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)value.c_str(), size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+bool PresetRegistryKey::setDword(const char* subKey, const char* name, DWORD value) {
+    const std::string path = subKey ? root + "\\" + subKey : root;
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const bool ok = RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE*)&value, sizeof value) ==
+                    ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+PresetFakeEditor::PresetFakeEditor() {
+    static const char kClass[] = "qvPresetTestEditor";
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kClass;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    RegisterClassA(&wc);  // fails harmlessly when already registered
+    handle = CreateWindowExA(0, kClass, "editor", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    if (handle) SetWindowLongPtrA(handle, 0, (LONG_PTR)this);
+}
+
+PresetFakeEditor::~PresetFakeEditor() {
+    if (handle) DestroyWindow(handle);
+}
+
+LRESULT CALLBACK PresetFakeEditor::windowProc(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+    if (message == kMsgGetPresetData) {
+        PresetFakeEditor* self = (PresetFakeEditor*)GetWindowLongPtrA(window, 0);
+        char** field = (char**)wParam;
+        if (!self || !field) return 0;
+        ++self->requests;
+        char* text = allocatePresetText(self->data.size());
+        if (text) memcpy(text, self->data.c_str(), self->data.size() + 1);
+        *field = text;
+        return 1;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+PresetRecord* makePresetRecord(const char* name, const char* bank, const char* data,
+                               int32_t version) {
+    PresetRecord* record = createPresetRecord();
+    strncpy(record->name, name, sizeof record->name - 1);
+    strncpy(record->bank, bank, sizeof record->bank - 1);
+    if (data) {
+        record->data = allocatePresetText(strlen(data));
+        memcpy(record->data, data, strlen(data) + 1);
+    }
+    record->version = version;
+    return record;
+}
+
+std::vector<std::string> livePresetOrder(const PresetLibrary& library) {
+    std::vector<std::string> order;
+    for (int32_t i = 0; i < library.liveList->count; ++i) {
+        const PresetRecord* r = library.liveList->items[i];
+        order.push_back(r->bank[0] ? std::string(r->bank) + "/" + r->name : std::string(r->name));
+    }
+    return order;
+}
