@@ -64,7 +64,7 @@ GateEditor::GateEditor(GateEffect* effect) : AEffEditor(effect), gate(effect), f
 GateEditor::~GateEditor() {
     // A host that closes the effect with the editor still open (some do)
     // would leave a window whose procedure reaches a freed object.
-    if (window) close();
+    if (opened) close();
 }
 
 int GateEditor::openCount() { return openEditors; }
@@ -75,6 +75,10 @@ bool GateEditor::getRect(ERect** rect) {
 }
 
 bool GateEditor::open(void* parentWindow) {
+    // A second open without a close would leave the first window behind and
+    // count this editor twice.
+    if (opened) close();
+    opened = true;
     systemWindow = parentWindow;
     if (++openEditors == 1) {
         InitCommonControls();
@@ -121,13 +125,17 @@ bool GateEditor::open(void* parentWindow) {
 }
 
 void GateEditor::close() {
+    // Only an open editor counts: a stray close must not unregister the
+    // classes under another instance's open window.
+    if (!opened) return;
+    opened = false;
     if (window) {
         DestroyWindow(window);  // WM_DESTROY releases everything made at open
         window = nullptr;
     }
     // Without a window (a failed creation) the resources are still ours.
     destroyResources();
-    if (openEditors > 0 && --openEditors == 0) {
+    if (--openEditors == 0) {
         UnregisterClassA(kEditorWindowClass, moduleInstance);
         unregisterKitClasses();
         unregisterGraphClass();
@@ -201,6 +209,12 @@ LRESULT GateEditor::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY:
         KillTimer(hwnd, kMeterTimerId);
         destroyResources();
+        break;
+    case WM_NCDESTROY:
+        // Also reached when the host destroys its frame before effEditClose:
+        // the handle must not be destroyed a second time (it may be reused).
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+        window = nullptr;
         break;
     case WM_COMMAND:
         if (onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))) return 0;

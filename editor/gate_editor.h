@@ -130,9 +130,6 @@ public:
     LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND mainWindow() const { return window; }
-    GateEffect* gateEffect() const { return gate; }
-    PresetLibrary* presetLibrary() const { return library; }
-    bool firstTickPending() const { return firstTick != 0; }
 
     // Open windows of all editors in the process (the classes are registered
     // while this is above 0).
@@ -181,6 +178,7 @@ private:
     HFONT font = nullptr;
     bool fontOwned = false;
     HBITMAP indicators[kIndicatorCount] = {};
+    bool opened = false;  // between open and close, even when the window failed
     int firstTick = 1;
     int firstPaint = 0;
     const SkinImage* images[kEditorImageCount] = {};

@@ -456,9 +456,13 @@ def draw_graph_panel(c):
     for k in range(5):
         xx = ax0 + int(round((ax1 - ax0) * k / 4.0))
         c.rect_paint(xx, ay0 + 1, xx + 1, ay1, (120, 150, 190), 0.09)
-    # A faint sheen in the upper left.
-    glow = ellipse_mask(w, h, -w * 0.3, -h * 0.9, w * 0.8, h * 0.55)
-    c.paint(glow, x, y, (140, 170, 210), 0.06)
+    # A faint sheen falling off from the upper left.
+    for yy in range(2, h):
+        for xx in range(2, w):
+            d = math.hypot(xx / float(w), yy / float(h) * 0.8)
+            glow = 0.07 * clamp01(1.0 - d / 0.9) ** 2
+            if glow > 0.0:
+                c.shade(Image.new("L", (1, 1), 255), x + xx, y + yy, glow)
     recess(c, x, y, w, h, r=2, depth=1.0)
 
 
@@ -489,21 +493,43 @@ def draw_captions(c):
         base = y + h // 2 + 4
         caption(c, name, text, f, x - 5, base, "right")
         caption(c, name + "_unit", u, unit, x + w + 4, base, "left", colour=CAPTION_SOFT)
-    # Gate-state lights: a small word under each.
+    # Gate-state lights: a small word under each, kept clear of the graph's bezel.
     lf = font(NARROW, 8)
     for name, text in (("light_open", "Open"), ("light_moving", "Moving"), ("light_closed", "Closed")):
         x, y, w, h = CONTROLS[name]
-        caption(c, name, text, lf, x + w / 2.0, y + h + 8, "center", colour=CAPTION_SOFT, emboss=0.4)
-    # Clip lights: one word between them.
-    cf = font(NARROW_BOLD, 7)
-    caption(c, "clip", "CLIP", cf, (CONTROLS["clip_l"][0] + 12 + CONTROLS["clip_r"][0]) / 2.0,
-            CONTROLS["clip_l"][1] + 8, "center", colour=CAPTION_SOFT, emboss=0.35)
+        centre = min(x + w / 2.0, CONTROLS["graph"][0] - 3 - text_width(text, lf) / 2.0)
+        caption(c, name, text, lf, centre, y + h + 8, "center", colour=CAPTION_SOFT, emboss=0.4)
+    # Clip lights: one word between them, in pixel letters (too small for a font to stay crisp).
+    left = CONTROLS["clip_l"][0] + 12
+    gap = CONTROLS["clip_r"][0] - left
+    pixel_caption(c, "clip", "CLIP", left + (gap - 15) // 2, CONTROLS["clip_l"][1] + 2, CAPTION_SOFT)
+
+
+PIXEL_LETTERS = {
+    "C": [".##", "#..", "#..", "#..", ".##"],
+    "L": ["#..", "#..", "#..", "#..", "###"],
+    "I": ["###", ".#.", ".#.", ".#.", "###"],
+    "P": ["##.", "#.#", "##.", "#..", "#.."],
+}
+
+
+def pixel_caption(c, label, text, x, y, colour):
+    """3 x 5 pixel letters with one blank column between, a light row under each stroke."""
+    mask = Image.new("L", (4 * len(text), 5), 0)
+    for k, ch in enumerate(text):
+        for row, bits in enumerate(PIXEL_LETTERS[ch]):
+            for col, b in enumerate(bits):
+                if b == "#":
+                    mask.putpixel((4 * k + col, row), 255)
+    c.shade(mask, x, y + 1, 0.45)
+    c.paint(mask, x, y, colour)
+    caption_boxes.append((label, x, y, x + 4 * len(text) - 1, y + 6))
 
 
 def draw_logo(c):
     big = font(BOLD, 17)
     light = font(REGULAR, 17)
-    right, base = 494, 302
+    right, base = 494, 300
     w1 = text_width("Corvane", big)
     w2 = text_width(":qv", big)
     w3 = text_width(" Gate", light)
@@ -512,7 +538,7 @@ def draw_logo(c):
     caption(c, "logo", ":qv", big, x + w1, base, "left", colour=(178, 104, 32), emboss=0.65)
     caption(c, "logo", " Gate", light, x + w1 + w2, base, "left", colour=(44, 72, 112), emboss=0.65)
     tag = font(BOLD, 8)
-    caption(c, "tagline", "STEREO NOISE GATE", tag, 16, 298, "left", colour=(120, 123, 128),
+    caption(c, "tagline", "STEREO NOISE GATE", tag, 16, 297, "left", colour=(120, 123, 128),
             spacing=1.6, emboss=0.5)
 
 
@@ -522,7 +548,7 @@ def make_skin():
     # Section lines: filters | graph and punch | timing in the middle, the output section at the right.
     engraved_v(c, 122, 48, 96)
     engraved_h(c, 122, 388, 96)
-    engraved_h(c, 147, 388, 172)
+    engraved_h(c, 149, 388, 172)
     engraved_v(c, 387, 48, 280)
     engraved_h(c, 8, 498, 281)
     draw_slider_grooves(c)
@@ -774,38 +800,45 @@ def icon_rgba(kind, size):
         return [x0 * u, y0 * u, x1 * u - 1, y1 * u - 1]
 
     outline = (60, 62, 66, 255)
+
+    def lw(k):
+        """Stroke width: k icon pixels at 16 x 16, never thinner than one pixel."""
+        return max(int(k * u), s)
+
     if kind == "plugin":
-        # A mains plug: body with two prongs and a cable.
-        d.rectangle(R(5.2, 1.0, 6.8, 5.5), fill=(150, 152, 156, 255), outline=outline, width=int(u * 0.5))
-        d.rectangle(R(9.2, 1.0, 10.8, 5.5), fill=(150, 152, 156, 255), outline=outline, width=int(u * 0.5))
-        d.rounded_rectangle(R(3.0, 4.5, 13.0, 11.0), radius=2.2 * u, fill=(222, 144, 44, 255), outline=outline,
-                            width=int(u * 0.7))
-        d.rounded_rectangle(R(4.0, 5.3, 12.0, 7.0), radius=1 * u, fill=(244, 196, 120, 255))
-        d.rectangle(R(7.0, 10.5, 9.0, 13.0), fill=(70, 72, 76, 255))
-        d.line([(8 * u, 12.5 * u), (8 * u, 14 * u), (12 * u, 15 * u)], fill=(70, 72, 76, 255), width=int(u * 1.6))
+        # A mains plug: two prongs, an amber body and a cable.
+        for px in (4.6, 9.4):
+            d.rectangle(R(px, 0.5, px + 2.0, 5.5), fill=(168, 170, 174, 255), outline=outline, width=lw(0.5))
+        d.rounded_rectangle(R(2.0, 4.5, 14.0, 11.5), radius=2.4 * u, fill=(222, 144, 44, 255), outline=outline,
+                            width=lw(0.8))
+        d.rounded_rectangle(R(3.3, 5.6, 12.7, 7.4), radius=0.9 * u, fill=(246, 200, 126, 255))
+        d.rectangle(R(6.8, 11.0, 9.2, 13.0), fill=(70, 72, 76, 255))
+        d.line([(8 * u, 12.5 * u), (8 * u, 14.2 * u), (13 * u, 15.2 * u)], fill=(70, 72, 76, 255), width=lw(1.6))
     elif kind == "preset":
-        # A sheet with two slider rows.
-        d.polygon([(3 * u, 1 * u), (10 * u, 1 * u), (13 * u, 4 * u), (13 * u, 15 * u - 1), (3 * u, 15 * u - 1)],
-                  fill=(250, 250, 252, 255), outline=outline)
-        d.line([(3 * u, 1 * u), (10 * u, 1 * u), (13 * u, 4 * u), (13 * u, 15 * u), (3 * u, 15 * u),
-                (3 * u, 1 * u)], fill=outline, width=int(u * 0.7))
-        d.polygon([(10 * u, 1 * u), (10 * u, 4 * u), (13 * u, 4 * u)], fill=(200, 202, 206, 255), outline=outline)
-        for yy, xx in ((7.0, 9.0), (10.5, 6.0)):
-            d.line([(5 * u, yy * u), (11 * u, yy * u)], fill=(110, 112, 118, 255), width=int(u * 0.8))
-            d.rounded_rectangle(R(xx - 1.0, yy - 1.3, xx + 1.0, yy + 1.3), radius=0.5 * u,
+        # A sheet with two fader rows.
+        sheet = [(2.5 * u, 0.8 * u), (10 * u, 0.8 * u), (13.5 * u, 4.3 * u), (13.5 * u, 15.2 * u),
+                 (2.5 * u, 15.2 * u)]
+        d.polygon(sheet, fill=(250, 250, 252, 255))
+        d.line(sheet + [sheet[0]], fill=outline, width=lw(0.8))
+        d.polygon([(10 * u, 0.8 * u), (10 * u, 4.3 * u), (13.5 * u, 4.3 * u)], fill=(200, 202, 206, 255),
+                  outline=outline)
+        for yy, xx in ((6.8, 9.3), (11.0, 6.3)):
+            d.line([(4.5 * u, yy * u), (11.5 * u, yy * u)], fill=(110, 112, 118, 255), width=lw(1.0))
+            d.rounded_rectangle(R(xx - 1.3, yy - 1.7, xx + 1.3, yy + 1.7), radius=0.5 * u,
                                 fill=(44, 80, 132, 255))
     elif kind in ("folder_closed", "folder_open"):
         back = (206, 150, 50, 255)
         front = (244, 196, 88, 255)
-        d.polygon([(1 * u, 3 * u), (6 * u, 3 * u), (7.5 * u, 4.5 * u), (15 * u, 4.5 * u), (15 * u, 13.5 * u),
-                   (1 * u, 13.5 * u)], fill=back, outline=(120, 82, 20, 255))
+        edge = (120, 82, 20, 255)
+        d.polygon([(1 * u, 2.5 * u), (6 * u, 2.5 * u), (7.5 * u, 4.2 * u), (15 * u, 4.2 * u), (15 * u, 13.5 * u),
+                   (1 * u, 13.5 * u)], fill=back, outline=edge)
         if kind == "folder_closed":
-            d.rectangle(R(1.0, 6.0, 15.0, 13.5), fill=front, outline=(120, 82, 20, 255), width=int(u * 0.6))
-            d.line([(2 * u, 7 * u), (14 * u, 7 * u)], fill=(255, 232, 170, 255), width=int(u * 0.6))
+            d.rectangle(R(1.0, 6.0, 15.0, 13.5), fill=front, outline=edge, width=lw(0.7))
+            d.line([(2 * u, 7.2 * u), (14 * u, 7.2 * u)], fill=(255, 232, 170, 255), width=lw(0.6))
         else:
-            d.rectangle(R(2.5, 5.5, 13.5, 9.0), fill=(252, 252, 250, 255), outline=(150, 150, 150, 255))
-            d.polygon([(3.5 * u, 7.5 * u), (16 * u, 7.5 * u), (13.5 * u, 13.5 * u), (1 * u, 13.5 * u)],
-                      fill=front, outline=(120, 82, 20, 255))
+            d.rectangle(R(3.0, 5.2, 13.5, 9.5), fill=(252, 252, 250, 255), outline=(150, 150, 150, 255))
+            d.polygon([(4.0 * u, 7.5 * u), (16 * u, 7.5 * u), (13.2 * u, 13.5 * u), (0.6 * u, 13.5 * u)],
+                      fill=front, outline=edge)
     return img.resize((size, size), Image.LANCZOS)
 
 
@@ -1074,6 +1107,46 @@ def mock_editor(skin, images, lights):
     return img
 
 
+def states_sheet(skin, images):
+    """Faces in every state over a piece of the panel: normal, pressed, lit, lit and pressed, disabled."""
+    base = skin.to_image().crop((100, 176, 500, 296))
+    img = Image.new("RGB", (400, 120))
+    img.paste(base, (0, 0))
+    d = ImageDraw.Draw(img)
+    f = font(REGULAR, 11)
+    row = [(124, False, 255, "Normal"), (120, False, 255, "Pressed"), (124, True, 255, "Lit"),
+           (120, True, 255, "Lit+Pr"), (124, False, 160, "Disabled")]
+    for k, (face, lit, fade, text) in enumerate(row):
+        x, y = 4 + k * 78, 4
+        composite(img, x, y, images[face], fade=fade, tint=lit, region=1)
+        d.text((x + 38 - f.getlength(text) / 2 + (1 if face == 120 else 0), y + 15 + (1 if face == 120 else 0)),
+               text, font=f, fill=(0x40, 0x40, 0x40) if fade == 255 else (0x80, 0x80, 0x80), anchor="ls")
+    for k, (fade, text, focus) in enumerate(((255, "12.5", False), (255, "12.5", True), (160, "0.0", False))):
+        x, y = 4 + k * 48, 34
+        composite(img, x, y, images[118], fade=fade)
+        col = (0x40, 0x41, 0x45) if fade == 255 else (0x90, 0x90, 0x90)
+        d.text((x + 6, y + 15), text, font=f, fill=(0xC5, 0xC7, 0xCB), anchor="ls")
+        d.text((x + 5, y + 14), text, font=f, fill=col, anchor="ls")
+        if focus:
+            d.line([(x + 2, y + 2), (x + 37, y + 2)], fill=(225, 0, 0))
+            d.line([(x + 2, y + 2), (x + 2, y + 18)], fill=(225, 0, 0))
+            d.line([(x + 2, y + 18), (x + 37, y + 18)], fill=(200, 0, 0))
+            d.line([(x + 37, y + 2), (x + 37, y + 18)], fill=(200, 0, 0))
+    for k, (fade, lit) in enumerate(((255, False), (255, True), (192, False))):
+        x, y = 160 + k * 36, 36
+        composite(img, x, y, images[119], fade=fade, tint=lit, region=0)
+        composite(img, x + 4, y + 22, images[140], fade=fade, tint=lit, region=0)
+        composite(img, 270 + k * 22, 34, images[139], fade=fade, tint=lit, region=0)
+    for k, (face, lit) in enumerate(((130, False), (130, True), (135, False), (137, False), (135, True))):
+        x = 4 + k * 56
+        composite(img, x, 72, images[face], tint=lit, region=1)
+    composite(img, 4, 96, images[122])
+    composite(img, 65, 96, images[125])
+    composite(img, 90, 96, images[123])
+    composite(img, 151, 96, images[121])
+    return img
+
+
 def debug_overlay(skin):
     img = skin.to_image().convert("RGB")
     d = ImageDraw.Draw(img)
@@ -1154,18 +1227,20 @@ def main():
     # Previews.
     skin.to_image().save(os.path.join(PREVIEW, "skin.png"))
     debug_overlay(skin).save(os.path.join(PREVIEW, "skin_debug.png"))
+    states_sheet(skin, images).save(os.path.join(PREVIEW, "states.png"))
     mock_editor(skin, images, lights).save(os.path.join(PREVIEW, "editor_mock.png"))
-    sheet = Image.new("RGB", (760, 760), (200, 202, 206))
+    sheet = Image.new("RGB", (900, 700), (200, 202, 206))
     x, y, row_h = 8, 8, 0
     for rid in sorted(images):
-        im = enlarge(images[rid].to_image(True), 4)
-        if x + im.size[0] > 752:
+        factor = 2 if rid in (128, 129) else 4
+        im = enlarge(images[rid].to_image(True), factor)
+        if x + im.size[0] > 892:
             x, y, row_h = 8, y + row_h + 8, 0
         sheet.paste(im, (x, y))
         x += im.size[0] + 8
         row_h = max(row_h, im.size[1])
-    y += row_h + 8
-    x = 8
+    x = 150
+    y = sheet.size[1] - 80
     for rid in sorted(lights):
         im = enlarge(lights[rid].to_image(), 6)
         sheet.paste(im, (x, y))
@@ -1179,9 +1254,15 @@ def main():
     for rid in sorted(icon_previews):
         big, small = icon_previews[rid]
         sheet.paste(enlarge(big, 2, (255, 255, 255)), (x, y))
-        sheet.paste(enlarge(small, 2, (255, 255, 255)), (x, y + 70))
-        x += 72
+        sheet.paste(enlarge(small, 2, (255, 255, 255)), (x + 68, y))
+        x += 110
     sheet.save(os.path.join(PREVIEW, "images.png"))
+    icons = Image.new("RGB", (4 * 140 + 8, 140), (255, 255, 255))
+    for k, rid in enumerate((506, 231, 236, 235)):
+        big, small = icon_previews[rid]
+        icons.paste(enlarge(big, 3, (255, 255, 255)), (8 + k * 140, 8))
+        icons.paste(enlarge(small, 2, (255, 255, 255)), (8 + k * 140 + 100, 8))
+    icons.save(os.path.join(PREVIEW, "icons.png"))
 
     if problems:
         for p in problems:

@@ -16,8 +16,8 @@ rvas="$(printf '%s\n' "$dump" | sed -n '/^Export Address Table/,/^$/p' | grep -E
 [ "$rvas" -eq 1 ] || fail "the two exports do not share one address"
 
 case "$arch" in
-  i386) printf '%s\n' "$dump" | grep -q 'file format pei-i386' || fail "not an i386 PE file" ;;
-  x86-64) printf '%s\n' "$dump" | grep -q 'file format pei-x86-64' || fail "not an x86-64 PE file" ;;
+  i386) grep -q 'file format pei-i386' <<<"$dump" || fail "not an i386 PE file" ;;
+  x86-64) grep -q 'file format pei-x86-64' <<<"$dump" || fail "not an x86-64 PE file" ;;
 esac
 
 allowed='^(KERNEL32|USER32|GDI32|COMCTL32|COMDLG32|ADVAPI32|SHELL32|OLE32|OLEAUT32|msvcrt|MSIMG32|WINMM|api-ms-win-.*)\.dll$'

@@ -19,5 +19,24 @@ for b in native win32 win64; do
   echo "test: $b"
   (cd "${GATE_BUILD_ROOT:-$here/build}/$b" && ctest --output-on-failure -j "$jobs" --timeout 900 "$@") || status=1
 done
+# The audio path under ThreadSanitizer: everything instrumented, only the
+# threads test run (a few seconds once built). GATE_SKIP_TSAN=1 leaves it out.
+if [ -z "${GATE_SKIP_TSAN:-}" ]; then
+  echo "test: native-tsan"
+  tsan="${GATE_BUILD_ROOT:-$here/build}/native-tsan"
+  tsan_flags="-fsanitize=thread"
+  if [ ! -f "$tsan/Makefile" ]; then
+    cmake -S "$here" -B "$tsan" -DCMAKE_BUILD_TYPE=Release -DGATE_SANITIZE_THREAD=ON \
+      -DCMAKE_CXX_FLAGS="$tsan_flags -g" -DCMAKE_EXE_LINKER_FLAGS="$tsan_flags" \
+      -DCMAKE_MODULE_LINKER_FLAGS="$tsan_flags" -DCMAKE_SHARED_LINKER_FLAGS="$tsan_flags" >/dev/null || status=1
+  fi
+  if cmake --build "$tsan" -j "$jobs" --target native_tests >/dev/null; then
+    TSAN_OPTIONS="halt_on_error=1 exitcode=66" "$tsan/bin/native_tests" --gtest_filter='GateThreads.*' --gtest_brief=1 ||
+      status=1
+  else
+    echo "test: native-tsan build failed"
+    status=1
+  fi
+fi
 if [ $status -eq 0 ]; then echo "test: all passed"; else echo "test: FAILED"; fi
 exit $status

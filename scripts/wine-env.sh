@@ -43,7 +43,7 @@ gate_prepare_prefix() {
     echo "wine: creating prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
   fi
-  wineserver -w 2>/dev/null || true
+  timeout 60 wineserver -w 2>/dev/null || true
   # Keep one wineserver alive for the whole run, so tests do not each start one.
   wineserver -p 2>/dev/null || true
 }

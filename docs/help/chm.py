@@ -30,10 +30,14 @@ def _encint(data, pos):
             return value, pos
 
 
-def read_directory(path):
-    """Returns (entries, content_offset, raw bytes); entries maps name -> (section, offset, length)."""
-    with open(path, "rb") as f:
-        raw = f.read()
+def read_directory(source):
+    """Reads a CHM file (a path, or its bytes). Returns (entries, content_offset,
+    raw bytes); entries maps each name to (section, offset, length)."""
+    if isinstance(source, (bytes, bytearray)):
+        raw = bytes(source)
+    else:
+        with open(source, "rb") as f:
+            raw = f.read()
     if len(raw) < 0x58 or raw[:4] != b"ITSF":
         raise ChmError("not an ITSF file")
     version, header_len = struct.unpack_from("<II", raw, 4)

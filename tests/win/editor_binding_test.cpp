@@ -240,3 +240,18 @@ TEST_F(EditorBinding, ParameterButtons) {
     ASSERT_EQ(2u, reports.size());
     EXPECT_EQ(0.0f, reports[1].value);
 }
+
+TEST_F(EditorBinding, ClickOnThePanelAbandonsTypedText) {
+    HWND field = plugin.control(kIdThresholdEdit);
+    SendMessageA(field, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    pump();
+    HWND box = GetDlgItem(field, 4321);
+    ASSERT_NE(nullptr, box);
+    SetWindowTextA(box, "-20");
+    SendMessageA(plugin.main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 290));
+    pump();
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_EQ(-600, plugin.value(kThreshold));
+    EXPECT_EQ("-60.0", plugin.text(kIdThresholdEdit));
+    for (const Automation& a : automations()) EXPECT_NE(-200, reportedControl(a));
+}

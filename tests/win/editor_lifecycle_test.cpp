@@ -241,3 +241,64 @@ TEST(EditorLifecycle, HundredOpenCloseCyclesLeakNothing) {
         << before.PrivateUsage << " -> " << after.PrivateUsage;
     EXPECT_EQ(0, GateEditor::openCount());
 }
+
+TEST(EditorLifecycle, BackgroundFillsTheWholeWindowWithoutASeam) {
+    Instance plugin;
+    ASSERT_TRUE(plugin.openEditor());
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kEditorWidth;
+    info.bmiHeader.biHeight = -kEditorHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP canvas = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(nullptr, canvas);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    uint32_t* pixels = static_cast<uint32_t*>(bits);
+    for (int i = 0; i < kEditorWidth * kEditorHeight; ++i) pixels[i] = 0xFF00FF;
+    EXPECT_EQ(1, SendMessageA(plugin.main, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0));
+    GdiFlush();
+    int unpainted = 0, seam = 0;
+    for (int y = 0; y < kEditorHeight; ++y)
+        for (int x = 0; x < kEditorWidth; ++x) {
+            const uint32_t p = pixels[y * kEditorWidth + x] & 0xFFFFFF;
+            if (p == 0xFF00FF) ++unpainted;
+            if (y >= 314 && p != (pixels[313 * kEditorWidth + x] & 0xFFFFFF)) ++seam;
+        }
+    EXPECT_EQ(0, unpainted);
+    EXPECT_EQ(0, seam);  // the two rows below the skin repeat its last row
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}
+
+TEST(EditorLifecycle, StrayCloseAndRepeatedOpenKeepTheCount) {
+    Instance a, b;
+    ASSERT_TRUE(a.openEditor());
+    b.dispatch(effEditClose);  // never opened
+    EXPECT_TRUE(classRegistered(dllModule(), kEditorWindowClass));
+    ASSERT_TRUE(a.openEditor());  // again, without a close in between
+    EXPECT_EQ(1, countChildren(a.frame) - countChildren(a.main));  // one editor window
+    a.closeEditor();
+    EXPECT_FALSE(classRegistered(dllModule(), kEditorWindowClass));
+    a.dispatch(effEditClose);  // a second close
+    ASSERT_TRUE(b.openEditor());
+    EXPECT_NE(nullptr, b.control(kIdThresholdSlider));
+}
+
+TEST(EditorLifecycle, HostDestroyingItsFrameFirst) {
+    Instance plugin;
+    ASSERT_TRUE(plugin.openEditor(false));
+    HWND main = plugin.main;
+    DestroyWindow(plugin.frame);  // the editor window goes with it
+    plugin.frame = createHostFrame();
+    EXPECT_FALSE(IsWindow(main));
+    HWND bystander = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 5, 5, plugin.frame, nullptr, nullptr, nullptr);
+    plugin.closeEditor();  // late effEditClose
+    EXPECT_TRUE(IsWindow(bystander));  // a handle that may be reused is left alone
+    EXPECT_FALSE(classRegistered(dllModule(), kEditorWindowClass));
+    ASSERT_TRUE(plugin.openEditor());
+    EXPECT_EQ("-60.0", plugin.text(kIdThresholdEdit));
+}

@@ -170,19 +170,44 @@ inline std::vector<SkinImage> solidImage(int width, int height, uint32_t word) {
     return std::vector<SkinImage>(static_cast<size_t>(width) * height, word);
 }
 
-class KitTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+// One visible parent for the whole program (showing a top-level window under
+// Wine takes a while); each test's controls are destroyed after it.
+inline HWND sharedTestParent() {
+    static HWND parent = nullptr;
+    if (!parent || !IsWindow(parent)) {
         ensureKitClasses();
         parent = CreateWindowExA(0, kTestParentClass, "", WS_POPUP | WS_VISIBLE, 0, 0, kSkinWidth, kSkinHeight,
                                  nullptr, nullptr, moduleInstance, nullptr);
+        pumpMessages();
+    }
+    return parent;
+}
+
+inline BOOL CALLBACK collectWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+inline void destroyChildren(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(parent, collectWindow, reinterpret_cast<LPARAM>(&children));
+    for (HWND window : children)
+        if (IsWindow(window) && GetParent(window) == parent) DestroyWindow(window);
+}
+
+class KitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        parent = sharedTestParent();
         ASSERT_NE(parent, nullptr);
+        SetFocus(parent);
         pumpMessages();
         recordedNotifications().clear();
         rightButtonAnswer() = 0;
     }
     void TearDown() override {
-        if (parent) DestroyWindow(parent);
+        if (GetCapture()) ReleaseCapture();
+        destroyChildren(parent);
         pumpMessages();
     }
 

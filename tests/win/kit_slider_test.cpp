@@ -68,6 +68,18 @@ protected:
         parentClass.hInstance = moduleInstance;
         parentClass.lpszClassName = "kitb:SliderParent";
         RegisterClassA(&parentClass);
+        // One parent for the whole suite: Wine takes seconds to take a top-level window down.
+        parent_ = CreateWindowExA(0, "kitb:SliderParent", "", WS_POPUP | WS_VISIBLE, kParentX, kParentY, 400, 300,
+                                  nullptr, nullptr, moduleInstance, nullptr);
+        makeSkin();
+    }
+
+    static void TearDownTestSuite() {
+        DestroyWindow(parent_);
+        parent_ = nullptr;
+        gdiDeleteObject(skin_);
+        skin_ = nullptr;
+        pump();
     }
 
     void SetUp() override {
@@ -77,24 +89,20 @@ protected:
         warps.clear();
         warpAnswer = TRUE;
         notes.clear();
-        parent_ = CreateWindowExA(0, "kitb:SliderParent", "", WS_POPUP | WS_VISIBLE, kParentX, kParentY, 400, 300,
-                                  nullptr, nullptr, moduleInstance, nullptr);
         ASSERT_NE(nullptr, parent_);
-        makeSkin();
+        ASSERT_NE(nullptr, skin_);
         pump();
     }
 
     void TearDown() override {
         if (slider_) DestroyWindow(slider_);
-        if (parent_) DestroyWindow(parent_);
-        gdiDeleteObject(skin_);
         pump();
         sliderPlatform = saved_;
         activeInlineEdit = nullptr;
     }
 
     // A skin of one known colour the size of the parent.
-    void makeSkin() {
+    static void makeSkin() {
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = 400;
@@ -196,11 +204,13 @@ protected:
         GdiFlush();
     }
 
-    HWND parent_ = nullptr;
+    static HWND parent_;
     HWND slider_ = nullptr;
-    HBITMAP skin_ = nullptr;
+    static HBITMAP skin_;
     SliderPlatform saved_ = {};
 };
+HWND SliderTest::parent_ = nullptr;
+HBITMAP SliderTest::skin_ = nullptr;
 
 TEST_F(SliderTest, KeysMoveByTheirStepAndReportOnlyRealChanges) {
     // Range 0 to 400 on a 132-pixel horizontal slider: page step 400 x 15 / 128 = 46.

@@ -363,7 +363,7 @@ TEST_F(PresetManagerTest, RightClickSelectsTheNodeAndOffersMovesByWhereThePreset
         std::string menu;
     };
     std::vector<Probe> probes = {{"Pad", "", ""}, {"Vocal", "", ""},
-                                 {"Available ru:Zevu presets", "", ""}, {"Drums", "", ""}};
+                                 {"Available ru:Zevu presets", "", ""}, {"drums", "", ""}};
     Script script;
     script.onDialog(managerTitle(), [&](HWND) { select("Kick"); });
     for (Probe& p : probes) {
@@ -390,7 +390,7 @@ TEST_F(PresetManagerTest, RightClickSelectsTheNodeAndOffersMovesByWhereThePreset
     EXPECT_EQ(std::string(kFixed) + "|-|Move Preset{to New Bank...|-|drums|Synth}", probes[1].menu);
     EXPECT_EQ("&Add...|~&Update...|~&Rename...|&Delete", probes[2].menu);
     EXPECT_EQ("&Add...|~&Update...|&Rename...|&Delete", probes[3].menu);
-    EXPECT_EQ("Drums", probes[3].selected);
+    EXPECT_EQ("drums", probes[3].selected);
 }
 
 TEST_F(PresetManagerTest, MovesToRootToANewBankAndToAnotherBank) {

@@ -184,10 +184,7 @@ TEST(Resources, ManagerMenuFirstPopupHoldsTheFourCommands) {
         EXPECT_EQ(GetMenuItemID(popup, i), ids[i]);
         char text[64] = {};
         GetMenuStringA(popup, i, text, sizeof(text), MF_BYPOSITION);
-        std::string plain;
-        for (const char* p = text; *p; ++p)
-            if (*p != '&') plain += *p;
-        EXPECT_EQ(plain, texts[i]);
+        EXPECT_STREQ(text, texts[i]);
     }
     DestroyMenu(menu);
 }

@@ -319,7 +319,6 @@ LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         } else if (wParam == kShotTimer) {
             KillTimer(window, kShotTimer);
             HWND editor = GetWindow(window, GW_CHILD);
-            if (getenv("GATEHOST_DEBUG_FOCUS")) std::printf("focus id %d\n", GetDlgCtrlID(GetFocus()));
             if (!editor || !captureWindow(editor, frame.screenshot)) {
                 std::fprintf(stderr, "gatehost: could not write %s\n", frame.screenshot);
                 frame.result = 1;

@@ -1,0 +1,71 @@
+// Parameter changes and meter reads on other threads while the audio thread
+// processes, as a host and the editor do. Run natively it checks that the
+// output stays finite and the hand-over works; built with ThreadSanitizer
+// (scripts/test.sh, build/native-tsan) it checks that no data race exists.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "support/gate_rig.h"
+
+using namespace gate_test;
+
+TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
+    Rig rig;
+    rig.set(kLowcut, 60).set(kPunchMode, 2).set(kPunchLevel, 60).set(kLookahead, 50).resume();
+    AEffect* e = rig.e;
+    GateEffect& fx = rig.fx();
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::atomic<bool> finite{true};
+
+    std::thread audio([&] {
+        Stereo in = sine(256, 330.0, 44100.0, 0.6f);
+        Stereo out(256);
+        float* ins[2] = {in.l.data(), in.r.data()};
+        float* outs[2] = {out.l.data(), out.r.data()};
+        while (!stop.load()) {
+            e->processReplacing(e, ins, outs, 256);
+            e->process(e, ins, outs, 64);
+            for (int i = 0; i < 256; ++i)
+                if (!std::isfinite(out.l[i]) || !std::isfinite(out.r[i])) finite.store(false);
+            blocks.fetch_add(1);
+        }
+    });
+    std::thread host([&] {
+        uint32_t x = 99;
+        for (int n = 0; !stop.load(); ++n) {
+            x = x * 1664525u + 1013904223u;
+            e->setParameter(e, (int32_t)((x >> 8) % kNumParams), (float)((x >> 9) & 1023) / 1023.0f);
+            (void)e->getParameter(e, (int32_t)(x % kNumParams));
+            if (n % 64 == 0) fx.bypass.store((x >> 20) & 1 ? 0 : (fx.bypass.load() ^ 1));
+            std::this_thread::yield();
+        }
+        fx.bypass.store(0);
+    });
+    std::thread editor([&] {
+        // The editor's timer: read the five values, then hand the block back;
+        // count the clip lights down.
+        volatile float sink = 0.0f;
+        while (!stop.load()) {
+            sink = sink + fx.meters.scPeakL.load(std::memory_order_relaxed) + fx.meters.scPeakR.load(std::memory_order_relaxed) +
+                    fx.meters.outPeakL.load(std::memory_order_relaxed) +
+                    fx.meters.outPeakR.load(std::memory_order_relaxed) + fx.meters.minGain.load(std::memory_order_relaxed);
+            fx.meters.meterReset.store(1, std::memory_order_relaxed);
+            for (auto& c : fx.clipCount) {
+                const int32_t v = c.load(std::memory_order_relaxed);
+                if (v > 0) c.store(v - 1, std::memory_order_relaxed);
+            }
+            std::this_thread::yield();
+        }
+    });
+
+    while (blocks.load() < 3000) std::this_thread::yield();
+    stop.store(true);
+    audio.join();
+    host.join();
+    editor.join();
+    EXPECT_TRUE(finite.load());
+}

@@ -1,0 +1,186 @@
+// Meter: ballistics, peak hold and maxima on each update, and the rows it
+// lights for a level and a hold value.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "controls/meter.h"
+#include "kit_fixture.h"
+
+namespace {
+
+constexpr uint32_t kUnlit = 0, kLit = 0x00FF00;  // 0xRRGGBB as read back
+
+class MeterTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        unlit = solidImage(12, 152, 0x00000000);  // opaque black
+        lit = solidImage(12, 152, 0x0000FF00);    // opaque green
+    }
+
+    HWND makeMeter(DWORD style) {
+        HWND meter = child(kMeterClass, 10050, 21, 102, 12, 152, style);
+        SendMessageA(meter, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(unlit.data()),
+                     reinterpret_cast<LPARAM>(lit.data()));
+        SendMessageA(meter, MTRM_SETRANGE, static_cast<WPARAM>(-600), 0);
+        return meter;
+    }
+
+    static void feed(HWND meter, int a, int b = 0) {
+        SendMessageA(meter, MTRM_SETLEVELS, static_cast<WPARAM>(a), static_cast<LPARAM>(b));
+    }
+    static int level(HWND meter) { return kitRecord<MeterState>(meter)->levelA; }
+    static int holdA(HWND meter) {
+        int a = 0;
+        EXPECT_EQ(SendMessageA(meter, MTRM_GETHOLD, reinterpret_cast<WPARAM>(&a), 0), 0);
+        return a;
+    }
+    static void maxima(HWND meter, int* a, int* b) {
+        EXPECT_EQ(SendMessageA(meter, MTRM_GETMAX, reinterpret_cast<WPARAM>(a), reinterpret_cast<LPARAM>(b)), 0);
+    }
+
+    // Lit rows of column 5, as a list of the first and last row of each run.
+    static std::vector<int> litRuns(const Picture& picture) {
+        std::vector<int> runs;
+        for (int y = 0; y < picture.height; ++y) {
+            bool on = picture.at(5, y) == kLit;
+            bool before = y > 0 && picture.at(5, y - 1) == kLit;
+            bool after = y + 1 < picture.height && picture.at(5, y + 1) == kLit;
+            if (on && !before) runs.push_back(y);
+            if (on && !after) runs.push_back(y);
+        }
+        return runs;
+    }
+
+    std::vector<SkinImage> unlit, lit;
+};
+
+TEST_F(MeterTest, ColumnFallsByTheFallAndRisesAtOnce) {
+    HWND meter = makeMeter(0x9);
+    feed(meter, -100);
+    EXPECT_EQ(level(meter), -100);
+    for (int step = 1; step <= 5; ++step) {
+        feed(meter, -9999);
+        EXPECT_EQ(level(meter), -100 - 20 * step);
+    }
+    feed(meter, -150);  // above the fallen -220: shown at once
+    EXPECT_EQ(level(meter), -150);
+    feed(meter, -170);  // equal to the fallen level
+    EXPECT_EQ(level(meter), -170);
+    SendMessageA(meter, MTRM_SETFALL, 50, 0);
+    feed(meter, -9999);
+    EXPECT_EQ(level(meter), -220);
+    feed(meter, -9999, 0);  // level B is tracked apart
+    EXPECT_EQ(kitRecord<MeterState>(meter)->levelB, 0);
+}
+
+TEST_F(MeterTest, PeakIsHeldForThirtyUpdatesThenFallsThirtyPerUpdate) {
+    HWND meter = makeMeter(0x9);
+    feed(meter, -100);
+    EXPECT_EQ(holdA(meter), -100);
+    for (int update = 1; update <= 30; ++update) {
+        feed(meter, -9999);
+        EXPECT_EQ(holdA(meter), -100) << "update " << update;
+    }
+    feed(meter, -9999);
+    EXPECT_EQ(holdA(meter), -130);
+    feed(meter, -9999);
+    EXPECT_EQ(holdA(meter), -160);
+
+    // A higher level takes the hold over and starts the count again.
+    feed(meter, -50);
+    EXPECT_EQ(holdA(meter), -50);
+    EXPECT_EQ(kitRecord<MeterState>(meter)->holdCountA, 30);
+
+    // The same level again does not restart the count (strictly greater only).
+    feed(meter, -50);
+    EXPECT_EQ(kitRecord<MeterState>(meter)->holdCountA, 29);
+    int a = 1, b = 1;
+    SendMessageA(meter, MTRM_GETHOLD, 0, reinterpret_cast<LPARAM>(&b));  // null pointers are skipped
+    EXPECT_EQ(b, 0);
+    SendMessageA(meter, MTRM_GETHOLD, reinterpret_cast<WPARAM>(&a), 0);
+    EXPECT_EQ(a, -50);
+}
+
+TEST_F(MeterTest, MaximaFollowTheRawInputsUntilReset) {
+    HWND meter = makeMeter(0x9);
+    int a = 0, b = 0;
+    maxima(meter, &a, &b);
+    EXPECT_EQ(a, kMeterSilence);
+    EXPECT_EQ(b, kMeterSilence);
+    feed(meter, -50, -300);
+    feed(meter, -200, -10);
+    maxima(meter, &a, &b);
+    EXPECT_EQ(a, -50);
+    EXPECT_EQ(b, -10);
+    SendMessageA(meter, MTRM_RESETMAX, 0, 0);
+    maxima(meter, &a, &b);
+    EXPECT_EQ(a, kMeterSilence) << "reset and no update";
+    EXPECT_EQ(b, kMeterSilence);
+    feed(meter, -400, -400);
+    maxima(meter, &a, nullptr);
+    EXPECT_EQ(a, -400) << "the raw input, not the displayed (fallen) level";
+}
+
+TEST_F(MeterTest, WithoutBallisticsTheLevelIsShownAsGiven) {
+    HWND meter = makeMeter(0x1);
+    feed(meter, -100);
+    feed(meter, -500);
+    EXPECT_EQ(level(meter), -500);
+    EXPECT_EQ(holdA(meter), kMeterSilence);
+}
+
+TEST_F(MeterTest, LitRowsForALevel) {
+    struct Case {
+        int level;
+        std::vector<int> runs;
+    } cases[] = {
+        {-300, {76, 149}},  // c = 148, f = 74
+        {0, {2, 149}},
+        {100, {2, 149}},    // above the scale: clamped at the top row
+        {-600, {}},
+        {-9999, {}},
+        {-596, {149, 149}},  // f = 1
+    };
+    HWND meter = makeMeter(0x1);
+    for (const Case& c : cases) {
+        feed(meter, c.level);
+        Picture picture = printWindow(meter);
+        EXPECT_EQ(litRuns(picture), c.runs) << "level " << c.level;
+        EXPECT_EQ(picture.at(0, 150), kUnlit);
+        EXPECT_EQ(picture.at(11, 1), kUnlit);
+    }
+}
+
+TEST_F(MeterTest, HoldMarkerIsATwoRowStrip) {
+    HWND meter = makeMeter(0x9);
+    feed(meter, 0);
+    feed(meter, -9999);  // level falls to -20 (g = 5), hold stays at 0 (g = 0)
+    EXPECT_EQ(litRuns(printWindow(meter)), (std::vector<int>{2, 3, 7, 149}));
+    for (int i = 0; i < 39; ++i) feed(meter, -9999);
+    // Level gone; the hold fell 30 per update for 10 updates: -300.
+    EXPECT_EQ(holdA(meter), -300);
+    EXPECT_EQ(litRuns(printWindow(meter)), (std::vector<int>{76, 77}));
+}
+
+TEST_F(MeterTest, InvertedMeterGrowsAsTheLevelFalls) {
+    HWND meter = makeMeter(0x3);
+    feed(meter, -600);
+    EXPECT_EQ(litRuns(printWindow(meter)), (std::vector<int>{2, 149}));
+    feed(meter, 0);
+    EXPECT_EQ(litRuns(printWindow(meter)), std::vector<int>{});
+}
+
+TEST_F(MeterTest, WithoutImagesNothingIsDrawnAndNothingBreaks) {
+    HWND meter = child(kMeterClass, 10051, 51, 102, 12, 152, 0x9);
+    feed(meter, -100);
+    Picture first = printWindow(meter);
+    SendMessageA(meter, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(unlit.data()), 0);  // one of two
+    feed(meter, 0);
+    EXPECT_EQ(printWindow(meter).pixels, first.pixels) << "the buffer's previous content";
+}
+
+}  // namespace
