@@ -7,22 +7,6 @@
 HWND activeInlineEdit = nullptr;
 HFONT inlineEditFont = nullptr;
 
-// The slider and the edit field live in their own files. While one of those
-// files is not in the tree yet, a plain fallback keeps the library linking
-// (the class then behaves as an empty window).
-#if !__has_include("controls/slider.cpp")
-__attribute__((weak)) LRESULT CALLBACK sliderWindowProc(HWND window, UINT message, WPARAM wParam,
-                                                        LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-#endif
-#if !__has_include("controls/edit_field.cpp")
-__attribute__((weak)) LRESULT CALLBACK editFieldWindowProc(HWND window, UINT message, WPARAM wParam,
-                                                           LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-#endif
-
 namespace {
 
 struct KitClass {

@@ -23,6 +23,10 @@
 
 #include <cfloat>
 #include <cmath>
+#if defined(__SSE__) || defined(_M_X64) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define GATE_HAVE_MXCSR 1
+#endif
 
 #include "dsp/allpass.h"
 
@@ -40,6 +44,17 @@ constexpr int32_t kLowcutOff = 0;           // Lowcut control value for "OFF"
 // are held below this fraction of the rate (only rates under about 41 kHz
 // ever reach it: the highest frequency a control reaches is 20 kHz).
 constexpr double kMaxFrequencyRatio = 0.49;
+
+#if GATE_HAVE_MXCSR
+// The sample loop runs with a floating-point state of its own: round to
+// nearest, every exception masked, and denormal results and operands taken
+// as zero. Denormals appear where a recursion decays toward zero (the highcut
+// after the lowcut has removed the denormal guard's offset, the punch band's
+// difference in silence) and cost tens of cycles each; as zeros they change
+// no audible sample. A fixed state also makes the output independent of the
+// host's settings. The host's state is restored before returning.
+constexpr unsigned int kEngineMxcsr = 0x1F80u | 0x8000u | 0x0040u;  // masks, FTZ, DAZ
+#endif
 
 double powerOfTen(int32_t n, float scale) { return std::pow(10.0, (double)n * (double)scale); }
 
@@ -103,9 +118,9 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
     float* outR = outputs[1];
 
     // Coefficients and levels.
-    const AllpassCoefficients lc = s.lowcutCoefs;
-    const AllpassCoefficients hc = s.highcutCoefs;
-    const AllpassCoefficients pk = s.punchCoefs;
+    const PairCoefficients lc = splat(s.lowcutCoefs);
+    const PairCoefficients hc = splat(s.highcutCoefs);
+    const PairCoefficients pk = splat(s.punchCoefs);
     const float attack = s.attackCoef;
     const float release = s.releaseCoef;
     const float threshold = s.thresholdGain;
@@ -114,14 +129,14 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
     const int32_t punchSamples = s.punchSamples;
     const float openLevel = setup.openLevel;
     const float closedLevel = setup.closedLevel;
+    const Pair guard = splat(kDenormalGuard);
+    const Pair largest = splat(FLT_MAX);
 
-    // State.
-    AllpassState lowL = s.filterStates[kLowcutLeft];
-    AllpassState lowR = s.filterStates[kLowcutRight];
-    AllpassState highL = s.filterStates[kHighcutLeft];
-    AllpassState highR = s.filterStates[kHighcutRight];
-    AllpassState punchL = s.filterStates[kPunchLeft];
-    AllpassState punchR = s.filterStates[kPunchRight];
+    // State; each channel pair of filter states only where it is used.
+    PairState low = {}, high = {}, band = {};
+    if (kLowcut) low = loadPair(s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
+    if (kHighcut) high = loadPair(s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
+    if (kMode == kModeTuned) band = loadPair(s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
     float g1 = s.gainStage1;
     float g2 = s.gainStage2;
     int32_t hold = s.holdCount;
@@ -132,33 +147,23 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
     float* const delayL = s.delayL;
     float* const delayR = s.delayR;
 
-    float scPeakL = 0.0f, scPeakR = 0.0f, outPeakL = 0.0f, outPeakR = 0.0f, minGain = 1.0f;
-    bool clipL = false, clipR = false;
+    Pair scPeak = splat(0.0f), outPeak = splat(0.0f);
+    float minGain = 1.0f;
 
     for (int32_t i = 0; i < frames; ++i) {
         // Both inputs are read before either output is written (in-place).
-        float xL = inL[i] + kDenormalGuard;
-        float xR = inR[i] + kDenormalGuard;
+        Pair x = pairOf(inL[i], inR[i]) + guard;
         // A non-finite sample from upstream is taken as silence: it would
         // otherwise stay in the filter recursions for good.
-        xL = std::fabs(xL) <= FLT_MAX ? xL : 0.0f;
-        xR = std::fabs(xR) <= FLT_MAX ? xR : 0.0f;
+        x = pairAbs(x) <= largest ? x : splat(0.0f);
 
-        float kL = xL, kR = xR;
-        if (kLowcut) {
-            kL = lowcutStep(lowL, lc, kL);
-            kR = lowcutStep(lowR, lc, kR);
-        }
-        if (kHighcut) {
-            kL = highcutStep(highL, hc, kL);
-            kR = highcutStep(highR, hc, kR);
-        }
+        Pair k = x;
+        if (kLowcut) k = lowcutStep(low, lc, k);
+        if (kHighcut) k = highcutStep(high, hc, k);
 
-        const float aL = std::fabs(kL);
-        const float aR = std::fabs(kR);
-        if (aL > scPeakL) scPeakL = aL;
-        if (aR > scPeakR) scPeakR = aR;
-        const float level = aL > aR ? aL : aR;
+        const Pair ak = pairAbs(k);
+        scPeak = pairMax(ak, scPeak);
+        const float level = ak[0] > ak[1] ? ak[0] : ak[1];
 
         if (hold != 0) --hold;
         if (punchLeft != 0) {
@@ -167,7 +172,7 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
             punch *= kPunchDecay;
             // The decay would end on a denormal that 0.99 can no longer
             // shrink; below the smallest normal float the boost is nil anyway
-            // (1 + punch == 1), so it ends at 0 instead of stalling the FPU.
+            // (1 + punch == 1), so it ends at 0.
             if (punch < FLT_MIN) punch = 0.0f;
         }
 
@@ -199,55 +204,41 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
             }
         }
 
-        float oL, oR;
+        Pair o;
         if (kMode == kModeListen) {
-            oL = kL;
-            oR = kR;
+            o = k;
         } else {
-            delayL[write & kDelayMask] = xL;
-            delayR[write & kDelayMask] = xR;
-            const float dL = delayL[read & kDelayMask];
-            const float dR = delayR[read & kDelayMask];
+            delayL[write & kDelayMask] = x[0];
+            delayR[write & kDelayMask] = x[1];
+            const Pair d = pairOf(delayL[read & kDelayMask], delayR[read & kDelayMask]);
             ++write;
             ++read;
-            const float g = g2;
+            const Pair g = splat(g2);
             if (kMode == kModePlain) {
-                oL = dL * g;
-                oR = dR * g;
+                o = d * g;
             } else if (kMode == kModeWide) {
-                oL = dL * (1.0f + punch) * g;
-                oR = dR * (1.0f + punch) * g;
+                o = d * splat(1.0f + punch) * g;
             } else {
-                const float pL = allpassSecondOrder(punchL, pk, dL);
-                const float pR = allpassSecondOrder(punchR, pk, dR);
-                oL = (dL + (dL - pL) * punch) * g;
-                oR = (dR + (dR - pR) * punch) * g;
+                const Pair p = allpassSecondOrder(band, pk, d);
+                o = (d + (d - p) * splat(punch)) * g;
             }
         }
 
         if (g2 < minGain) minGain = g2;
-        const float oaL = std::fabs(oL);
-        const float oaR = std::fabs(oR);
-        if (oaL > outPeakL) outPeakL = oaL;
-        if (oaR > outPeakR) outPeakR = oaR;
-        clipL |= oL > 1.0f || oL < -1.0f;
-        clipR |= oR > 1.0f || oR < -1.0f;
+        outPeak = pairMax(pairAbs(o), outPeak);
 
         if (kAdd) {
-            outL[i] += oL;
-            outR[i] += oR;
+            outL[i] += o[0];
+            outR[i] += o[1];
         } else {
-            outL[i] = oL;
-            outR[i] = oR;
+            outL[i] = o[0];
+            outR[i] = o[1];
         }
     }
 
-    s.filterStates[kLowcutLeft] = lowL;
-    s.filterStates[kLowcutRight] = lowR;
-    s.filterStates[kHighcutLeft] = highL;
-    s.filterStates[kHighcutRight] = highR;
-    s.filterStates[kPunchLeft] = punchL;
-    s.filterStates[kPunchRight] = punchR;
+    if (kLowcut) storePair(low, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
+    if (kHighcut) storePair(high, s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
+    if (kMode == kModeTuned) storePair(band, s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
     s.gainStage1 = g1;
     s.gainStage2 = g2;
     s.holdCount = hold;
@@ -256,13 +247,14 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
     s.delayWrite = (int32_t)write;
     s.delayRead = (int32_t)read;
 
-    m.scPeakL = scPeakL;
-    m.scPeakR = scPeakR;
-    m.outPeakL = outPeakL;
-    m.outPeakR = outPeakR;
+    m.scPeakL = scPeak[0];
+    m.scPeakR = scPeak[1];
+    m.outPeakL = outPeak[0];
+    m.outPeakR = outPeak[1];
     m.minGain = minGain;
-    m.clipL = clipL;
-    m.clipR = clipR;
+    // A sample above 1.0 or below -1.0 is one whose magnitude exceeds 1.
+    m.clipL = outPeak[0] > 1.0f;
+    m.clipR = outPeak[1] > 1.0f;
 }
 
 typedef void (*BlockFunction)(GateState&, const BlockSetup&, float**, float**, int32_t, BlockMeters&);
@@ -418,9 +410,16 @@ void processGate(GateState& s, float sampleRate, float** inputs, float** outputs
 
     BlockMeters m;
     if (sampleFrames > 0) {
+#if GATE_HAVE_MXCSR
+        const unsigned int hostMxcsr = _mm_getcsr();
+        _mm_setcsr(kEngineMxcsr);
+#endif
         BlockFunction run = accumulate ? pickBlock<true>(lowcut, highcut, mode)
                                        : pickBlock<false>(lowcut, highcut, mode);
         run(s, setup, inputs, outputs, sampleFrames, m);
+#if GATE_HAVE_MXCSR
+        _mm_setcsr(hostMxcsr);
+#endif
 
         if (m.clipL) s.clipCount[0].store(kClipHold, std::memory_order_relaxed);
         if (m.clipR) s.clipCount[1].store(kClipHold, std::memory_order_relaxed);

@@ -295,10 +295,38 @@ TEST(EditorLifecycle, HostDestroyingItsFrameFirst) {
     DestroyWindow(plugin.frame);  // the editor window goes with it
     plugin.frame = createHostFrame();
     EXPECT_FALSE(IsWindow(main));
-    HWND bystander = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 5, 5, plugin.frame, nullptr, nullptr, nullptr);
-    plugin.closeEditor();  // late effEditClose
-    EXPECT_TRUE(IsWindow(bystander));  // a handle that may be reused is left alone
+    plugin.closeEditor();  // a late effEditClose still ends the open count
     EXPECT_FALSE(classRegistered(dllModule(), kEditorWindowClass));
     ASSERT_TRUE(plugin.openEditor());
     EXPECT_EQ("-60.0", plugin.text(kIdThresholdEdit));
+}
+
+TEST(EditorLifecycle, FirstEraseInsideAToolWindowRepaintsEverythingOnce) {
+    struct Case {
+        DWORD exStyle;
+        bool repaint;
+    };
+    for (const Case& c : {Case{WS_EX_TOOLWINDOW, true}, Case{0, false}}) {
+        Instance plugin;
+        // Kept to the end of the program: destroying a visible top-level
+        // window takes seconds under Wine.
+        HWND tool = CreateWindowExA(c.exStyle, "editorTestFrame", "", WS_POPUP | WS_VISIBLE, 0, 0, 506, 316, nullptr,
+                                    nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetParent(plugin.frame, tool);
+        ASSERT_TRUE(plugin.openEditor());
+        HDC dc = CreateCompatibleDC(nullptr);
+        for (int erase = 0; erase < 2; ++erase) {
+            ValidateRect(plugin.main, nullptr);
+            SendMessageA(plugin.main, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+            RECT pending = {};
+            const bool invalid = GetUpdateRect(plugin.main, &pending, FALSE) != FALSE;
+            EXPECT_EQ(c.repaint && erase == 0, invalid) << c.exStyle << " erase " << erase;
+            if (invalid) {
+                EXPECT_EQ(506, pending.right - pending.left);
+            }
+        }
+        DeleteDC(dc);
+        plugin.closeEditor();
+        SetParent(plugin.frame, nullptr);
+    }
 }

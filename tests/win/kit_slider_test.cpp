@@ -598,12 +598,30 @@ TEST_F(SliderTest, VerticalThumbTravelsUpFromTheBottom) {
     EXPECT_EQ(kSkinColour, top.at(2, 29));
 }
 
+TEST_F(SliderTest, BitmapStyleDrawsItsBitmapOnTheFaceColourWithoutTrack) {
+    ASSERT_NE(nullptr, makeSlider(kSliderVertical | kSliderBitmapStyle, 18, 160, 0, 100, 50));
+    SendMessageA(slider_, SLDM_SETBITMAP, kBmpSideGlyph, 0);  // 7 x 11, magenta key
+    Picture picture;
+    draw(slider_, picture);
+    // A true-colour screen: face colour 0x989898 wherever the bitmap is not.
+    EXPECT_EQ(0x989898u, picture.at(17, 159));
+    EXPECT_EQ(0x989898u, picture.at(8, 80)) << "no track line in the bitmap style";
+    int glyph = 0;
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 7; ++x) glyph += picture.at(x, y) != 0x989898u;
+    EXPECT_GT(glyph, 0) << "the bitmap's own pixels are drawn";
+    // The travel is the client height less 11: (50 x 149 + 50) / 100 = 75 from the bottom.
+    EXPECT_EQ(160 - 75, state()->thumbPixel);
+}
+
 TEST_F(SliderTest, HundredCyclesLeaveNoGdiObjects) {
     std::vector<SkinImage> thumb = solidImage(29, 16, 0x40808080);
     long before = gdiLiveObjects();
     for (int i = 0; i < 100; ++i) {
-        ASSERT_NE(nullptr, makeSlider(i % 2 ? kSliderVertical : 0, i % 2 ? 23 : 132, i % 2 ? 172 : 20, 0, 400, i));
+        DWORD style = (i % 2 ? kSliderVertical : 0) | (i % 4 == 1 ? kSliderBitmapStyle : 0);
+        ASSERT_NE(nullptr, makeSlider(style, i % 2 ? 23 : 132, i % 2 ? 172 : 20, 0, 400, i));
         SendMessageA(slider_, SLDM_SETTHUMBIMAGE, reinterpret_cast<WPARAM>(thumb.data()), 0);
+        SendMessageA(slider_, SLDM_SETBITMAP, kBmpSideGlyph, 0);
         SendMessageA(slider_, SLDM_SETTICKOFFSET, 5, 0);
         if (i % 3 == 0) EnableWindow(slider_, FALSE);
         SetFocus(slider_);

@@ -17,7 +17,7 @@ TEST_F(PresetUiTest, Shots) {
     library->sortPresets();
     library->setCurrentPresetId(byName("Snare")->id);
     Script script(6000);
-    script.then([&]() { if (!manager()) return false; MoveWindow(manager(), 100, 100, 0, 0, FALSE); SetWindowPos(manager(), HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE); TreeView_Expand(tree(), findNode(tree(), "Synth"), TVE_EXPAND); return true; })
+    script.then([&]() { if (!manager()) return false; SetWindowPos(manager(), HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE); TreeView_Expand(tree(), findNode(tree(), "Synth"), TVE_EXPAND); return true; })
         .then(shot("manager"))
         .then([&]() { rightClickNode(tree(), findNode(tree(), "Pad")); return true; })
         .keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT})
