@@ -70,3 +70,54 @@ inline Pair highcutStep(PairState& s, const PairCoefficients& k, Pair x) {
     const Pair b = allpassSecondOrder(s, k, x);
     return (a + b) * splat(0.5f);
 }
+
+// Both sidechain filters in one four-lane step: lanes 0 and 1 run the lowcut
+// (left, right), lanes 2 and 3 the highcut. The lowcut's (a - b) is computed
+// as a + b * -1, which IEEE arithmetic makes the same bits.
+typedef PairState QuadState;
+
+struct QuadCoefficients {
+    Pair c, a2, a1, sign;
+};
+
+inline QuadCoefficients quadCoefficients(const AllpassCoefficients& low, const AllpassCoefficients& high) {
+    return {Pair{low.c, low.c, high.c, high.c}, Pair{low.a2, low.a2, high.a2, high.a2},
+            Pair{low.a1, low.a1, high.a1, high.a1}, Pair{-1.0f, -1.0f, 1.0f, 1.0f}};
+}
+
+inline QuadState loadQuad(const AllpassState& l0, const AllpassState& l1, const AllpassState& h0,
+                          const AllpassState& h1) {
+    return {Pair{l0.y1st, l1.y1st, h0.y1st, h1.y1st}, Pair{l0.y1, l1.y1, h0.y1, h1.y1},
+            Pair{l0.y2, l1.y2, h0.y2, h1.y2}, Pair{l0.x1, l1.x1, h0.x1, h1.x1}, Pair{l0.x2, l1.x2, h0.x2, h1.x2}};
+}
+
+inline void storeQuad(const QuadState& q, AllpassState& l0, AllpassState& l1, AllpassState& h0, AllpassState& h1) {
+    AllpassState* out[4] = {&l0, &l1, &h0, &h1};
+    for (int lane = 0; lane < 4; ++lane)
+        *out[lane] = {q.y1st[lane], q.y1[lane], q.x2[lane], q.x1[lane], q.y2[lane], q.y1[lane]};
+}
+
+inline Pair bothFiltersStep(QuadState& s, const QuadCoefficients& k, Pair x) {
+    const PairCoefficients pc = {k.c, k.a2, k.a1};
+    const Pair a = allpassFirstOrder(s, pc, x);
+    const Pair b = allpassSecondOrder(s, pc, x);
+    return (a + b * k.sign) * splat(0.5f);
+}
+
+// Lane selections for the skewed four-lane loop.
+constexpr PairBits kHighcutLanes = {0, 1, 6, 7};  // new lowcut lanes, old highcut lanes
+constexpr PairBits kLowcutLanes = {4, 5, 2, 3};   // old lowcut lanes, new highcut lanes
+
+// Lanes 0, 1 from x, lanes 2, 3 from lanes 0, 1 of q (the lowcut's output).
+inline Pair mergeLanes(Pair x, Pair q) { return __builtin_shuffle(x, q, PairBits{0, 1, 4, 5}); }
+// The highcut's output as a pair.
+inline Pair upperLanes(Pair q) { return __builtin_shuffle(q, Pair{0.0f, 0.0f, 0.0f, 0.0f}, PairBits{2, 3, 4, 5}); }
+
+// Restores the lanes of s that must not have moved, from keep.
+inline void keepLanes(QuadState& s, const QuadState& keep, PairBits mask) {
+    s.y1st = __builtin_shuffle(s.y1st, keep.y1st, mask);
+    s.y1 = __builtin_shuffle(s.y1, keep.y1, mask);
+    s.y2 = __builtin_shuffle(s.y2, keep.y2, mask);
+    s.x1 = __builtin_shuffle(s.x1, keep.x1, mask);
+    s.x2 = __builtin_shuffle(s.x2, keep.x2, mask);
+}

@@ -134,8 +134,8 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
 
     // State; each channel pair of filter states only where it is used.
     PairState low = {}, high = {}, band = {};
-    if (kLowcut) low = loadPair(s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
-    if (kHighcut) high = loadPair(s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
+    if (kLowcut && !kHighcut) low = loadPair(s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
+    if (kHighcut && !kLowcut) high = loadPair(s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
     if (kMode == kModeTuned) band = loadPair(s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
     float g1 = s.gainStage1;
     float g2 = s.gainStage2;
@@ -150,17 +150,9 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
     Pair scPeak = splat(0.0f), outPeak = splat(0.0f);
     float minGain = 1.0f;
 
-    for (int32_t i = 0; i < frames; ++i) {
-        // Both inputs are read before either output is written (in-place).
-        Pair x = pairOf(inL[i], inR[i]) + guard;
-        // A non-finite sample from upstream is taken as silence: it would
-        // otherwise stay in the filter recursions for good.
-        x = pairAbs(x) <= largest ? x : splat(0.0f);
-
-        Pair k = x;
-        if (kLowcut) k = lowcutStep(low, lc, k);
-        if (kHighcut) k = highcutStep(high, hc, k);
-
+    // Everything after the sidechain filters, for sample i: x is its input
+    // (guarded), k its filtered sidechain.
+    auto gateAndOutput = [&](Pair x, Pair k, int32_t i) __attribute__((always_inline)) {
         const Pair ak = pairAbs(k);
         scPeak = pairMax(ak, scPeak);
         const float level = ak[0] > ak[1] ? ak[0] : ak[1];
@@ -234,10 +226,55 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
             outL[i] = o[0];
             outR[i] = o[1];
         }
+    };
+
+    // A sample's input, with the denormal guard; a non-finite sample from
+    // upstream is taken as silence: it would otherwise stay in the filter
+    // recursions for good.
+    auto input = [&](int32_t i) __attribute__((always_inline)) {
+        const Pair x = pairOf(inL[i], inR[i]) + guard;
+        return pairAbs(x) <= largest ? x : splat(0.0f);
+    };
+
+    if (kLowcut && kHighcut && frames > 0) {
+        // Both filters: the lowcut of sample i and the highcut of sample
+        // i - 1 (whose input is the lowcut's output of the step before) run
+        // side by side in one four-lane step, and the rest of the gate
+        // follows one sample behind. Every input is still read before any
+        // output of the same index is written.
+        QuadState lh = loadQuad(s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight],
+                                s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
+        const QuadCoefficients lhc = quadCoefficients(s.lowcutCoefs, s.highcutCoefs);
+        // First sample: the lowcut lanes only.
+        Pair xPrev = input(0);
+        QuadState keep = lh;
+        Pair q = bothFiltersStep(lh, lhc, xPrev);
+        keepLanes(lh, keep, kHighcutLanes);
+        for (int32_t i = 1; i < frames; ++i) {
+            const Pair x = input(i);
+            q = bothFiltersStep(lh, lhc, mergeLanes(x, q));
+            gateAndOutput(xPrev, upperLanes(q), i - 1);
+            xPrev = x;
+        }
+        // Last sample: the highcut lanes only.
+        keep = lh;
+        q = bothFiltersStep(lh, lhc, mergeLanes(splat(0.0f), q));
+        keepLanes(lh, keep, kLowcutLanes);
+        gateAndOutput(xPrev, upperLanes(q), frames - 1);
+        storeQuad(lh, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight], s.filterStates[kHighcutLeft],
+                  s.filterStates[kHighcutRight]);
+    } else {
+        for (int32_t i = 0; i < frames; ++i) {
+            const Pair x = input(i);
+            Pair k = x;
+            if (kLowcut) k = lowcutStep(low, lc, k);
+            if (kHighcut) k = highcutStep(high, hc, k);
+            gateAndOutput(x, k, i);
+        }
     }
 
-    if (kLowcut) storePair(low, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
-    if (kHighcut) storePair(high, s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
+    if (kLowcut && !kHighcut) storePair(low, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
+    if (kHighcut && !kLowcut) storePair(high, s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
     if (kMode == kModeTuned) storePair(band, s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
     s.gainStage1 = g1;
     s.gainStage2 = g2;

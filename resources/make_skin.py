@@ -613,7 +613,7 @@ def edit_face(w, h):
     c = Canvas(w, h, (0, 0, 0), 0.0)
     r = 2.5
     c.paint(rrect_mask(w, h, 0, 0, w, h, r), 0, 0,
-            lambda x, y: lerp((166, 168, 172), (180, 182, 186), y / (h - 1.0)))
+            lambda x, y: lerp((172, 174, 178), (186, 188, 192), y / (h - 1.0)))
     outline = ring_mask(w, h, 0, 0, w, h, r, 1.0)
     half = Image.new("L", (w, h), 0)
     ImageDraw.Draw(half).polygon([(0, 0), (w, 0), (w - 8, 8), (8, h - 8), (0, h)], fill=255)

@@ -309,6 +309,10 @@ TEST_F(EditorPresets, ChosenPresetIsClampedAndApplied) {
     EXPECT_EQ("Tuned", plugin.text(kIdPunchModeButton));
     // The chosen preset is now current: the menu offers its update.
     EXPECT_EQ("Add Preset...|Update Preset: Full...|Preset Manager...|-|Empty|*Full|Short", choose(0));
+    // Every window starts without a current preset.
+    plugin.closeEditor();
+    ASSERT_TRUE(plugin.openEditor());
+    EXPECT_EQ("Add Preset...|Preset Manager...|-|Empty|Full|Short", choose(0));
 }
 
 TEST_F(EditorPresets, ShortDataGivesDefaultsForTheMissingValues) {

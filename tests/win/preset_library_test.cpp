@@ -2,6 +2,10 @@
 // backup; ids across loads on real files.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -202,6 +206,66 @@ TEST(PresetLibraryTest, ReloadRenumbersInFileOrder) {
     EXPECT_STREQ("Cello", library.presetName(3503));
     EXPECT_STREQ("10,290,-420,2,50,180,-300,0,0,0,1000,0,0,0", library.findPreset(3502)->data);
     EXPECT_EQ(1, editor.requests);
+}
+
+HTREEITEM insertNode(HWND tree, HTREEITEM parent, const char* text, LPARAM data) {
+    TVINSERTSTRUCTA insert = {};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.pszText = (LPSTR)text;
+    insert.item.lParam = data;
+    return (HTREEITEM)SendMessageA(tree, TVM_INSERTITEMA, 0, (LPARAM)&insert);
+}
+
+// What the Preset Manager's tree has selected, read from its item data.
+TEST(PresetLibraryTest, TreeSelectionReadsItemData) {
+    INITCOMMONCONTROLSEX init = {sizeof init, ICC_TREEVIEW_CLASSES};
+    InitCommonControlsEx(&init);
+    PresetFakeEditor owner;
+    HWND tree = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD, 0, 0, 200, 200, owner.window(),
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, tree);
+    PresetLibrary library(nullptr, owner.window(), kPresetDisplayName);
+    fill(library, {{"Kick", "drums"}, {"Snare", "Drums"}, {"Vocal", ""}});
+    HTREEITEM root = insertNode(tree, TVI_ROOT, "Available ru:Zevu presets", kRootItemTag);
+    HTREEITEM bank = insertNode(tree, root, "drums", kBankItemTag);
+    insertNode(tree, bank, "Kick", 3501);
+    insertNode(tree, bank, "Snare", 3502);
+    HTREEITEM vocal = insertNode(tree, root, "Vocal", 3503);
+    HTREEITEM emptyBank = insertNode(tree, root, "gone", kBankItemTag);
+
+    EXPECT_EQ(PresetSelectionKind::None, library.treeSelection().kind);  // no tree window yet
+    library.treeWindow = tree;
+    struct Case {
+        HTREEITEM item;
+        PresetSelectionKind kind;
+        int32_t id;
+        const char* bank;
+    };
+    const Case cases[] = {
+        {root, PresetSelectionKind::Root, -1, ""},
+        {bank, PresetSelectionKind::Bank, -1, "drums"},
+        {vocal, PresetSelectionKind::Preset, 3503, ""},
+        {emptyBank, PresetSelectionKind::None, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)c.item);
+        const PresetSelection selection = library.treeSelection();
+        EXPECT_EQ(c.kind, selection.kind);
+        EXPECT_EQ(c.id, selection.presetId);
+        EXPECT_STREQ(c.bank, selection.bank);
+    }
+
+    // The export writes the selected bank, both spellings.
+    PresetTempFolder folder;
+    const std::string path = folder.file("bank.ini");
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)bank);
+    EXPECT_EQ(1, library.exportSelection(kPresetIdentity, path.c_str()));
+    EXPECT_EQ("Kick", profileValue(path, "Preset1", "Name"));
+    EXPECT_EQ("Snare", profileValue(path, "Preset2", "Name"));
+    EXPECT_EQ("<missing>", profileValue(path, "Preset3", "Name"));
+    DestroyWindow(tree);
 }
 
 }  // namespace
