@@ -18,7 +18,9 @@
 // double precision from them and stored as float or truncated to int32; the
 // sample loop is single precision throughout, in the order written (the build
 // forbids contraction into fused multiply-adds), so every build produces the
-// same samples.
+// same samples. The two channels run as lanes of one vector (allpass.h),
+// which changes no bit of either. Per-block decisions (filters, punch mode,
+// listen, add or write) pick one of the instantiations of runBlock.
 #include "dsp/gate_engine.h"
 
 #include <cfloat>
@@ -429,6 +431,10 @@ void processGate(GateState& s, float sampleRate, float** inputs, float** outputs
         return;
     }
 
+#if GATE_HAVE_MXCSR
+    const unsigned int hostMxcsr = _mm_getcsr();
+    _mm_setcsr(kEngineMxcsr);
+#endif
     if (s.coefficientsStale.load(std::memory_order_acquire)) updateCoefficients(s, sampleRate);
 
     // Per-block decisions; each control is read once.
@@ -447,16 +453,9 @@ void processGate(GateState& s, float sampleRate, float** inputs, float** outputs
 
     BlockMeters m;
     if (sampleFrames > 0) {
-#if GATE_HAVE_MXCSR
-        const unsigned int hostMxcsr = _mm_getcsr();
-        _mm_setcsr(kEngineMxcsr);
-#endif
         BlockFunction run = accumulate ? pickBlock<true>(lowcut, highcut, mode)
                                        : pickBlock<false>(lowcut, highcut, mode);
         run(s, setup, inputs, outputs, sampleFrames, m);
-#if GATE_HAVE_MXCSR
-        _mm_setcsr(hostMxcsr);
-#endif
 
         if (m.clipL) s.clipCount[0].store(kClipHold, std::memory_order_relaxed);
         if (m.clipR) s.clipCount[1].store(kClipHold, std::memory_order_relaxed);
@@ -466,6 +465,9 @@ void processGate(GateState& s, float sampleRate, float** inputs, float** outputs
         if (!isFinite(s.punchNow)) s.punchNow = 0.0f;
     }
     mergeMeters(s.meters, m);
+#if GATE_HAVE_MXCSR
+    _mm_setcsr(hostMxcsr);
+#endif
 }
 
 void resetGateEngine(GateState& s) {

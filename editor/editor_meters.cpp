@@ -82,7 +82,7 @@ void GateEditor::updateClipLights() {
             gate->clipShown[channel] = count;
         }
         // Count down unless processing has just set the counter afresh.
-        if (count > 0)
+        if (count > 1)
             gate->clipCount[channel].compare_exchange_strong(count, count - 1, std::memory_order_relaxed);
     }
 }

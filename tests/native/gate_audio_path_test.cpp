@@ -282,3 +282,27 @@ TEST(GateAudioPath, StateOverflowedByHugeInputRecoversAtTheNextBlock) {
     EXPECT_GT(peakOf(out.l, 33075, 36000), 0.1f);
     for (const AllpassState& st : rig.fx().filterStates) EXPECT_TRUE(std::isfinite(st.y1st) && std::isfinite(st.y2nd));
 }
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+
+TEST(GateAudioPath, TheHostsFloatingPointStateNeitherMattersNorChanges) {
+    // A host that rounds toward zero and unmasks division by zero (Attack 0
+    // divides by zero in the coefficients) gets the same samples, no trap,
+    // and its own state back.
+    Stereo in = testSignal();
+    Rig a, b;
+    everything(a).set(kAttack, 0).resume();
+    everything(b).set(kAttack, 0).resume();
+    const Stereo reference = a.run(in);
+    const unsigned int saved = _mm_getcsr();
+    const unsigned int host = (saved & ~0x6000u & ~0x0200u) | 0x6000u;  // toward zero, divide-by-zero unmasked
+    _mm_setcsr(host);
+    const Stereo out = b.run(in);
+    const unsigned int after = _mm_getcsr();
+    _mm_setcsr(saved);
+    EXPECT_EQ(host & ~0x3Fu, after & ~0x3Fu);  // flags aside, the host's state is back
+    EXPECT_TRUE(sameBits(reference.l, out.l));
+    EXPECT_TRUE(sameBits(reference.r, out.r));
+}
+#endif
