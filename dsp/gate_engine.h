@@ -6,7 +6,8 @@
 
 #include "dsp/gate_state.h"
 
-// trunc(n_Lookahead * fs * 0.0001f), with single-precision constants.
+// trunc(n_Lookahead * fs * 0.0001f), with single-precision constants, held at
+// most at the delay line's length - 1 (8191, reached only above 204 kHz).
 int32_t lookaheadSamplesFor(int32_t lookaheadControl, float sampleRate);
 
 AllpassCoefficients allpassCoefficients(float f, float q, float fs);
@@ -17,6 +18,13 @@ void updateCoefficients(GateState& s, float sampleRate);
 
 // The audio path. accumulate = true adds to the outputs (process), false
 // writes over them (processReplacing). Inputs and outputs may alias.
+// Before the first resume (no delay buffers) the output is silence: writing
+// gives zeros, adding adds nothing, and no state moves; bypass still passes
+// the input. Null channel pointers with frames > 0 make the call a no-op.
+// A NaN or infinite input sample is taken as a zero sample; filter state that
+// overflows (from huge finite input) is reset at the end of the block.
+// The call runs with its own SSE state (round to nearest, exceptions masked,
+// denormals flushed to zero) and gives the host's back before returning.
 void processGate(GateState& s, float sampleRate, float** inputs, float** outputs,
                  int32_t sampleFrames, bool accumulate);
 

@@ -7,11 +7,13 @@
 // A second table compares a minute of silence after a loud passage with a
 // minute of noise (denormal stalls would show there). Nothing is asserted.
 //
-// Usage: gate_bench [--quick]
+// Usage: gate_bench [--quick | --profile N]  (N: one configuration, for a
+// profiler: 0 default, 1 everything on, 2.. the single features)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -151,6 +153,7 @@ void runFloor(Signal& in, Signal& out, int32_t block, F floor) {
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const int profile = argc > 2 && std::strcmp(argv[1], "--profile") == 0 ? std::atoi(argv[2]) : -1;
     const int repeats = quick ? 16 : 128;
     const size_t frames = kBufferFrames * (size_t)repeats;
     const int passes = quick ? 3 : 7;
@@ -164,6 +167,14 @@ int main(int argc, char** argv) {
                 frames, kBufferFrames, repeats, passes, sizeof(void*) == 4 ? "32-bit" : "64-bit");
     std::printf("%-22s %6s %10s %13s\n", "", "block", "ns/frame", "x gain floor");
     const Config* configs[] = {&kDefault, &kFull, &kLowcutOnly, &kHighcutOnly, &kTunedOnly, &kLookaheadOnly};
+    if (profile >= 0 && profile < 6) {
+        AEffect* e = makeEffect(*configs[profile]);
+        const double ns = bestNsPerFrame(frames, 20, [&] {
+            for (int r = 0; r < repeats; ++r) runPlugin(e, in, out, 256);
+        });
+        std::printf("%s: %.3f ns/frame\n", configs[profile]->name, ns);
+        return 0;
+    }
     const int shown = quick ? 2 : 6;
     for (int32_t block : {32, 256, 4096}) {
         const double copyNs = bestNsPerFrame(frames, passes, [&] {

@@ -50,9 +50,10 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
         // count the clip lights down.
         volatile float sink = 0.0f;
         while (!stop.load()) {
-            sink = sink + fx.meters.scPeakL.load(std::memory_order_relaxed) + fx.meters.scPeakR.load(std::memory_order_relaxed) +
-                    fx.meters.outPeakL.load(std::memory_order_relaxed) +
-                    fx.meters.outPeakR.load(std::memory_order_relaxed) + fx.meters.minGain.load(std::memory_order_relaxed);
+            const MeterBlock& mb = fx.meters;
+            sink = sink + mb.scPeakL.load(std::memory_order_relaxed) + mb.scPeakR.load(std::memory_order_relaxed) +
+                   mb.outPeakL.load(std::memory_order_relaxed) + mb.outPeakR.load(std::memory_order_relaxed) +
+                   mb.minGain.load(std::memory_order_relaxed);
             fx.meters.meterReset.store(1, std::memory_order_relaxed);
             for (auto& c : fx.clipCount) {
                 const int32_t v = c.load(std::memory_order_relaxed);

@@ -105,8 +105,8 @@ inline std::vector<MenuEntry> readMenu(HMENU menu) {
     return entries;
 }
 
-// "Text" per item, "Text{...}" for a submenu, "-" for separators, a "*"
-// before a checked item and a "~" before a grayed one.
+// "Text" per item (mnemonic marks dropped), "Text{...}" for a submenu, "-"
+// for separators, a "*" before a checked item and a "~" before a grayed one.
 inline std::string describeMenu(const std::vector<MenuEntry>& entries) {
     std::string out;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -114,7 +114,8 @@ inline std::string describeMenu(const std::vector<MenuEntry>& entries) {
         if (i) out += "|";
         if (e.checked) out += "*";
         if (e.grayed && e.text != "-") out += "~";
-        out += e.text;
+        for (char ch : e.text)
+            if (ch != '&') out += ch;
         if (!e.submenu.empty()) out += "{" + describeMenu(e.submenu) + "}";
     }
     return out;

@@ -384,12 +384,12 @@ TEST_F(PresetManagerTest, RightClickSelectsTheNodeAndOffersMovesByWhereThePreset
     });
     runManager(script);
 
-    const char* kFixed = "&Add...|&Update...|&Rename...|&Delete";
+    const char* kFixed = "Add...|Update...|Rename...|Delete";
     EXPECT_EQ("Pad", probes[0].selected);
     EXPECT_EQ(std::string(kFixed) + "|-|Move Preset{to Root|to New Bank...|-|drums}", probes[0].menu);
     EXPECT_EQ(std::string(kFixed) + "|-|Move Preset{to New Bank...|-|drums|Synth}", probes[1].menu);
-    EXPECT_EQ("&Add...|~&Update...|~&Rename...|&Delete", probes[2].menu);
-    EXPECT_EQ("&Add...|~&Update...|&Rename...|&Delete", probes[3].menu);
+    EXPECT_EQ("Add...|~Update...|~Rename...|Delete", probes[2].menu);
+    EXPECT_EQ("Add...|~Update...|Rename...|Delete", probes[3].menu);
     EXPECT_EQ("drums", probes[3].selected);
 }
 

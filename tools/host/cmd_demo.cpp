@@ -33,7 +33,8 @@ int runDemo(int argc, char** argv) {
     if (path.empty() || options.sampleRate < 8000 || options.sampleRate > 384000 || !(options.seconds > 0.0) ||
         options.seconds > 600.0) {
         std::fprintf(stderr,
-                     "usage: gatehost demo OUT.wav [--rate 8000..384000] [--seconds S<=600] [--seed N] [--hum 50|60]\n");
+                     "usage: gatehost demo OUT.wav [--rate 8000..384000] [--seconds S<=600] [--seed N]"
+                     " [--hum 50|60]\n");
         return 2;
     }
     std::vector<float> left, right;

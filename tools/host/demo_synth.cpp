@@ -47,7 +47,8 @@ void addSnare(std::vector<double>& l, std::vector<double>& r, int64_t start, dou
         const double noise = rng.bipolar();
         const double bright = noise - last;  // first difference: a gentle highpass
         last = noise;
-        const double v = 0.28 * bright * std::exp(-t / 0.09) + 0.25 * std::sin(kTwoPi * 185.0 * t) * std::exp(-t / 0.05);
+        const double v =
+            0.28 * bright * std::exp(-t / 0.09) + 0.25 * std::sin(kTwoPi * 185.0 * t) * std::exp(-t / 0.05);
         l[start + i] += 0.95 * v;
         r[start + i] += 0.8 * v;
     }
@@ -99,7 +100,8 @@ void addVoice(std::vector<double>& l, std::vector<double>& r, double from, doubl
             phase += kTwoPi * pitch / fs;
             if (phase > kTwoPi * 1000.0) phase -= kTwoPi * 1000.0;
             if (i % 64 == 0) {
-                for (int k = 1; k <= 40; ++k) gains[k - 1] = k * pitch < 3800.0 ? formantGain(vowel, k * pitch) / k : 0.0;
+                for (int k = 1; k <= 40; ++k)
+                    gains[k - 1] = k * pitch < 3800.0 ? formantGain(vowel, k * pitch) / k : 0.0;
             }
             double v = 0.0;
             for (int k = 1; k <= 40; ++k)
