@@ -159,28 +159,26 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
         scPeak = pairMax(ak, scPeak);
         const float level = ak[0] > ak[1] ? ak[0] : ak[1];
 
-        // Counts and the gate decision without branches where the sidechain
-        // decides: a peak detector's level dips below the threshold at every
-        // zero crossing, which no branch predictor can follow.
-        hold -= hold != 0;
-        const bool plateau = punchLeft != 0;
-        punchLeft -= plateau;
-        // After the plateau the boost decays; the decay would end on a
-        // denormal that 0.99 can no longer shrink, and below the smallest
-        // normal float the boost is nil anyway (1 + punch == 1), so it ends
-        // at 0.
-        float decayed = punch * kPunchDecay;
-        decayed = decayed < FLT_MIN ? 0.0f : decayed;
-        punch = plateau ? punch : decayed;
+        if (hold != 0) --hold;
+        if (punchLeft != 0) {
+            --punchLeft;
+        } else {
+            punch *= kPunchDecay;
+            // The decay would end on a denormal that 0.99 can no longer
+            // shrink; below the smallest normal float the boost is nil anyway
+            // (1 + punch == 1), so it ends at 0.
+            if (punch < FLT_MIN) punch = 0.0f;
+        }
 
-        const bool above = level >= threshold;
-        const bool opening = above && hold == 0;
-        punch = opening ? punchAmount : punch;
-        punchLeft = opening ? punchSamples : punchLeft;
-        const bool held = above || hold != 0;  // tested before hold is renewed
-        hold = above ? holdSamples : hold;
-
-        if (held) {  // open or holding: both stages move toward the open level
+        if (level >= threshold) {
+            g1 += (openLevel - g1) * attack;
+            g2 += (g1 - g2) * attack;
+            if (hold == 0) {  // an opening
+                punch = punchAmount;
+                punchLeft = punchSamples;
+            }
+            hold = holdSamples;
+        } else if (hold != 0) {
             g1 += (openLevel - g1) * attack;
             g2 += (g1 - g2) * attack;
         } else {

@@ -664,7 +664,9 @@ void checkConsistent(PresetLibrary& library, const std::vector<Original>& origin
         const int order = orderCompare(a, b);
         ASSERT_LE(order, 0) << where << ": not sorted at " << i << ": " << describe(presetOf(a)) << " before "
                             << describe(presetOf(b));
-        if (order == 0) ASSERT_LT(a.id, b.id) << where << ": sort not stable at " << i;
+        if (order == 0) {
+            ASSERT_LT(a.id, b.id) << where << ": sort not stable at " << i;
+        }
     }
 }
 
@@ -744,7 +746,7 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
     FileStamp libraryStamp = stampOf(libraryFile);
     ASSERT_FALSE(libraryStamp.bytes.empty());
     const DWORD started = GetTickCount();
-    int imported = 0, refused = 0, exactFiles = 0, questions = 0, saves = 0, huge = 0;
+    int imported = 0, refused = 0, exactFiles = 0, exactRecords = 0, questions = 0, saves = 0, huge = 0;
     size_t largest = 0;
 
     for (int file = 0; file < files;) {
@@ -771,10 +773,11 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
             char name[32];
             snprintf(name, sizeof name, "import%05d.ini", file);
             const std::string path = folder.file(name);
-            if (f.directory)
+            if (f.directory) {
                 ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << where;
-            else if (!f.missing)
+            } else if (!f.missing) {
                 ASSERT_TRUE(writeFileBytes(path, f.bytes)) << where;
+            }
             const std::set<std::string> listing = folderListing(folder.path());
 
             log.messages.clear();
@@ -843,6 +846,7 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
                 }
                 ASSERT_EQ(asked, log.questions.size()) << where << ": questions without a duplicate";
                 ASSERT_EQ(expected.size(), list.count - before.size()) << where;
+                exactRecords += (int)expected.size();
                 for (size_t i = 0; i < expected.size(); ++i)
                     ASSERT_TRUE(expected[i] == presetOf(*list.items[before.size() + i]))
                         << where << ": record " << i << " is " << describe(presetOf(*list.items[before.size() + i]))
@@ -853,7 +857,9 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
             // Reading writes nothing: not the library file, not the
             // imported file, and no file of its own.
             ASSERT_TRUE(stampOf(libraryFile) == libraryStamp) << where << ": the library file was written";
-            if (!f.directory && !f.missing) ASSERT_EQ(f.bytes, readFileBytes(path)) << where;
+            if (!f.directory && !f.missing) {
+                ASSERT_EQ(f.bytes, readFileBytes(path)) << where;
+            }
             ASSERT_EQ(listing, folderListing(folder.path())) << where;
             ASSERT_EQ(0, editor.requests) << where;
 
@@ -895,9 +901,9 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
         ASSERT_FALSE(HasFatalFailure());
     }
     ASSERT_TRUE(stampOf(libraryFile) == libraryStamp);
-    printf("[ fuzz ] seed %d: %d files (%d checked exactly, %d with thousands of sections) in %lu ms; %d read, %d "
+    printf("[ fuzz ] seed %d: %d files (%d checked exactly with %d records, %d with thousands of sections) in %lu ms; %d read, %d "
            "refused, %d duplicate questions, %d saves; largest list %lu, final library %d presets\n",
-           seed, files, exactFiles, huge, (unsigned long)(GetTickCount() - started), imported, refused, questions,
+           seed, files, exactFiles, exactRecords, huge, (unsigned long)(GetTickCount() - started), imported, refused, questions,
            saves, (unsigned long)largest, library->liveList->count);
     EXPECT_GT(exactFiles, files / 3);
     EXPECT_GT(refused, files / 20);
@@ -936,14 +942,36 @@ TEST_F(PresetFuzzTest, BrokenLibraryFileLoadsEmpty) {
         ASSERT_LE(log.messages.size(), 1u) << round;
         if (f.exact) {
             ASSERT_EQ(f.outcome == Outcome::Foreign ? 1u : 0u, log.messages.size()) << round << " " << f.what;
-            if (f.outcome == Outcome::Read) ASSERT_EQ(f.records.size(), (size_t)library->liveList->count) << round;
-            else ASSERT_EQ(0, library->liveList->count) << round;
+            const size_t expected = f.outcome == Outcome::Read ? f.records.size() : 0;
+            ASSERT_EQ(expected, (size_t)library->liveList->count) << round << " " << f.what;
         }
         checkConsistent(*library, {}, "library file round " + std::to_string(round));
         ASSERT_FALSE(HasFatalFailure());
         // Loading never writes the library file.
         ASSERT_EQ(f.bytes, readFileBytes(libraryFile)) << round;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Known fault, kept disabled until it is decided: a preset the user names
+// (or banks) "KEY_NOT_FOUND" is saved as it is, and at the next load the
+// reader takes the value for a missing key, so that preset and every preset
+// sorted after it vanish from the library. Run with
+// --gtest_also_run_disabled_tests to see it.
+TEST_F(PresetFuzzTest, DISABLED_PresetNamedLikeTheMissingDefaultSurvivesASave) {
+    PresetLibrary library(moduleInstance, editor.window(), kPresetDisplayName);
+    for (const char* name : {"Alto", kKeyNotFound, "Zither"}) {
+        PresetRecord* record = makePresetRecord(name, "", "1,2,3");
+        record->id = library.highestPresetId() + 1;
+        ASSERT_TRUE(library.liveList->append(record));
+    }
+    library.sortPresets();
+    ASSERT_EQ(1, library.saveLibrary(kFuzzIdentity, libraryFile.c_str()));
+    std::unique_ptr<PresetLibrary> loaded = openLibrary();
+    EXPECT_EQ((std::vector<std::string>{"Alto", kKeyNotFound, "Zither"}), livePresetOrder(*loaded));
 }
 
 }  // namespace

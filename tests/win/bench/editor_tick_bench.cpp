@@ -1,0 +1,280 @@
+// What one tick of the editor's 50 ms meter timer costs with audio running.
+//
+// Loads bin/CorvaneqvGate.dll as a host does, opens the editor in a host
+// frame, and runs processReplacing on a second thread over bursts of noise
+// (loud, quiet, clipping and silent) so that the meters, readouts, clip and
+// gate lights change from tick to tick. The editor's own timer is stopped;
+// the benchmark sends WM_TIMER with id 1 to the editor's main window itself,
+// each time after the audio thread has finished at least one new block, and
+// times it three ways, interleaved round by round:
+//   tick         the timer message alone (what the handler does at once);
+//   tick+paint   the timer message and the repaint it causes, done at once
+//                with RedrawWindow(RDW_UPDATENOW | RDW_ALLCHILDREN);
+//   floor        the same timer message sent to a bare window of our own
+//                whose handler only reads the meter block (five values, the
+//                reset flag and both clip counters).
+// Wall time per tick comes from QueryPerformanceCounter (mean, median, 99th
+// percentile); CPU time from GetThreadTimes of the user-interface thread,
+// summed over all ticks of a kind (its clock is coarse, so only the mean is
+// meaningful).
+//
+// Usage: editor_tick_bench [ticks per kind, default 4000]
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "plugin/gate_effect.h"
+#include "plugin/vst2.h"
+
+namespace {
+
+typedef AEffect*(VSTCALL* EntryProc)(audioMasterCallback);
+
+intptr_t VSTCALL hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The floor: a timer tick that only reads what processing left behind.
+GateEffect* floorGate = nullptr;
+volatile float floorSink = 0.0f;
+
+LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == 1 && floorGate) {
+        MeterBlock& m = floorGate->meters;
+        float sum = m.scPeakL.load(std::memory_order_relaxed) + m.scPeakR.load(std::memory_order_relaxed) +
+                    m.outPeakL.load(std::memory_order_relaxed) + m.outPeakR.load(std::memory_order_relaxed) +
+                    m.minGain.load(std::memory_order_relaxed);
+        m.meterReset.store(1, std::memory_order_relaxed);
+        for (int channel = 0; channel < 2; ++channel) {
+            const int32_t count = floorGate->clipCount[channel].load(std::memory_order_relaxed);
+            floorGate->clipShown[channel] = count;
+            sum += (float)count;
+        }
+        floorSink = sum;
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// --- The audio thread --------------------------------------------------------------
+
+constexpr int kBlock = 512;
+constexpr float kSampleRate = 48000.0f;
+
+struct Audio {
+    AEffect* effect = nullptr;
+    std::atomic<int> stop{0};
+    std::atomic<long> blocks{0};
+    float nonFinite = 0;
+};
+
+DWORD WINAPI audioThread(void* arg) {
+    Audio& audio = *static_cast<Audio*>(arg);
+    std::vector<float> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
+    float* inputs[2] = {inL.data(), inR.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    uint32_t noise = 12345;
+    long sample = 0;
+    while (!audio.stop.load(std::memory_order_relaxed)) {
+        for (int i = 0; i < kBlock; ++i, ++sample) {
+            // 250 ms cycles: a burst of 100 ms at a level that changes every
+            // cycle (some above full scale), then silence.
+            const long cycle = sample / 12000;
+            const long phase = sample % 12000;
+            static const float levels[] = {0.9f, 0.05f, 1.4f, 0.3f, 0.002f, 0.7f};
+            const float level = phase < 4800 ? levels[cycle % 6] : 0.0f;
+            noise = noise * 1664525u + 1013904223u;
+            const float white = (float)(int32_t)noise * (1.0f / 2147483648.0f);
+            inL[i] = level * white;
+            inR[i] = level * 0.7f * white;
+        }
+        audio.effect->processReplacing(audio.effect, inputs, outputs, kBlock);
+        for (int i = 0; i < kBlock; ++i)
+            if (!std::isfinite(outL[i]) || !std::isfinite(outR[i])) audio.nonFinite += 1;
+        audio.blocks.fetch_add(1, std::memory_order_release);
+    }
+    return 0;
+}
+
+// --- Timing ---------------------------------------------------------------------------
+
+uint64_t threadCpu100ns() {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    auto value = [](const FILETIME& t) { return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime; };
+    return value(kernel) + value(user);
+}
+
+struct Series {
+    const char* name;
+    std::vector<double> wallUs;
+    uint64_t cpu100ns = 0;
+
+    double mean() const {
+        double sum = 0;
+        for (double v : wallUs) sum += v;
+        return wallUs.empty() ? 0 : sum / (double)wallUs.size();
+    }
+    double percentile(double p) const {
+        if (wallUs.empty()) return 0;
+        std::vector<double> sorted = wallUs;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, (size_t)(p * (double)(sorted.size() - 1) + 0.5))];
+    }
+    double cpuUs() const { return wallUs.empty() ? 0 : (double)cpu100ns / 10.0 / (double)wallUs.size(); }
+};
+
+void pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void paintNow(HWND window) { RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
+// Waits (untimed) until the audio thread has finished a block since `seen`.
+void waitForAudio(Audio& audio, long& seen) {
+    for (int spin = 0; audio.blocks.load(std::memory_order_acquire) == seen && spin < 100000; ++spin) SwitchToThread();
+    seen = audio.blocks.load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int ticksPerKind = argc > 1 ? std::max(100, atoi(argv[1])) : 4000;
+    HMODULE module = LoadLibraryA("CorvaneqvGate.dll");
+    EntryProc entry =
+        module ? reinterpret_cast<EntryProc>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain"))) : nullptr;
+    AEffect* effect = entry ? entry(hostCallback) : nullptr;
+    if (!effect) {
+        fprintf(stderr, "editor_tick_bench: cannot load CorvaneqvGate.dll\n");
+        return 1;
+    }
+    GateEffect* gate = static_cast<GateEffect*>(static_cast<AudioEffect*>(effect->object));
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = frameProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = "benchHostFrame";
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = floorProc;
+    wc.lpszClassName = "benchFloor";
+    RegisterClassA(&wc);
+    HWND topLevel = CreateWindowExA(0, "benchHostFrame", "host", WS_POPUP | WS_VISIBLE, 100, 100, 520, 330, nullptr,
+                                    nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND frame = CreateWindowExA(0, "benchHostFrame", "", WS_CHILD | WS_VISIBLE, 0, 0, 506, 316, topLevel, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    HWND floorWindow = CreateWindowExA(0, "benchFloor", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                       GetModuleHandleA(nullptr), nullptr);
+    floorGate = gate;
+
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, kSampleRate);
+    effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    if (effect->dispatcher(effect, effEditOpen, 0, 0, frame, 0.0f) != 1) {
+        fprintf(stderr, "editor_tick_bench: the editor did not open\n");
+        return 1;
+    }
+    HWND editor = FindWindowExA(frame, nullptr, "qvGateWindowClass", nullptr);
+    if (!editor) {
+        fprintf(stderr, "editor_tick_bench: no editor window (frame %p, error %lu)\n", (void*)frame,
+                (unsigned long)GetLastError());
+        return 1;
+    }
+    KillTimer(editor, 1);  // only our ticks from here on
+    pump();
+    paintNow(editor);
+
+    Audio audio;
+    audio.effect = effect;
+    HANDLE thread = CreateThread(nullptr, 0, audioThread, &audio, 0, nullptr);
+    long seen = 0;
+
+    // Warm up: the first tick's own initialisation, caches, glyphs.
+    for (int i = 0; i < 100; ++i) {
+        waitForAudio(audio, seen);
+        SendMessageA(editor, WM_TIMER, 1, 0);
+        paintNow(editor);
+        SendMessageA(floorWindow, WM_TIMER, 1, 0);
+    }
+
+    Series tick{"tick", {}, 0}, tickPaint{"tick+paint", {}, 0}, floorTick{"floor", {}, 0};
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const double usPerCount = 1e6 / (double)frequency.QuadPart;
+    const int rounds = 20;
+    const int perRound = (ticksPerKind + rounds - 1) / rounds;
+    for (int round = 0; round < rounds; ++round) {
+        for (int kind = 0; kind < 3; ++kind) {
+            Series& series = kind == 0 ? tick : kind == 1 ? tickPaint : floorTick;
+            for (int i = 0; i < perRound; ++i) {
+                waitForAudio(audio, seen);
+                LARGE_INTEGER t0, t1;
+                const uint64_t c0 = threadCpu100ns();
+                QueryPerformanceCounter(&t0);
+                if (kind == 2) {
+                    SendMessageA(floorWindow, WM_TIMER, 1, 0);
+                } else {
+                    SendMessageA(editor, WM_TIMER, 1, 0);
+                    if (kind == 1) paintNow(editor);
+                }
+                QueryPerformanceCounter(&t1);
+                const uint64_t c1 = threadCpu100ns();
+                series.wallUs.push_back((double)(t1.QuadPart - t0.QuadPart) * usPerCount);
+                series.cpu100ns += c1 - c0;
+                // Untimed: what the tick left to paint, and any messages.
+                if (kind == 0) paintNow(editor);
+                pump();
+            }
+        }
+    }
+
+    audio.stop = 1;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    const long blocks = audio.blocks.load();
+
+    // The floor read directly, without a message: the cost of the reads alone.
+    LARGE_INTEGER r0, r1;
+    const int reads = 1000000;
+    QueryPerformanceCounter(&r0);
+    for (int i = 0; i < reads; ++i) floorProc(floorWindow, WM_TIMER, 1, 0);
+    QueryPerformanceCounter(&r1);
+    const double directNs = (double)(r1.QuadPart - r0.QuadPart) * usPerCount * 1000.0 / reads;
+
+    effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    DestroyWindow(floorWindow);
+    DestroyWindow(frame);
+    DestroyWindow(topLevel);
+
+    printf("editor timer tick, %d ticks per kind, %ld audio blocks of %d frames meanwhile (%s)\n",
+           (int)tick.wallUs.size(), blocks, kBlock, sizeof(void*) == 8 ? "64-bit" : "32-bit");
+    printf("%-11s %10s %10s %10s %10s\n", "kind", "cpu us", "wall us", "median us", "p99 us");
+    for (const Series* s : {&tick, &tickPaint, &floorTick})
+        printf("%-11s %10.1f %10.1f %10.1f %10.1f\n", s->name, s->cpuUs(), s->mean(), s->percentile(0.5),
+               s->percentile(0.99));
+    printf("floor read without a message: %.1f ns\n", directNs);
+    const double floorWall = std::max(floorTick.mean(), 0.001);
+    printf("ratio to floor (wall, mean): tick %.0fx, tick+paint %.0fx\n", tick.mean() / floorWall,
+           tickPaint.mean() / floorWall);
+    printf("target below 1000 us per tick: tick %s, tick+paint %s\n", tick.cpuUs() < 1000 ? "met" : "missed",
+           tickPaint.cpuUs() < 1000 ? "met" : "missed");
+    if (audio.nonFinite) printf("warning: %.0f non-finite output samples\n", audio.nonFinite);
+    return 0;
+}
