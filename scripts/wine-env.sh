@@ -44,8 +44,10 @@ gate_prepare_prefix() {
     wineboot -i >/dev/null 2>&1 || true
   fi
   timeout 60 wineserver -w 2>/dev/null || true
-  # Keep one wineserver alive for the whole run, so tests do not each start one.
+  # Keep one wineserver and Wine's service processes alive for the whole
+  # run, so tests do not each start them.
   wineserver -p 2>/dev/null || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 gate_stop_wine() {

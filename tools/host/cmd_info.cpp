@@ -8,8 +8,28 @@
 
 int runInfo(int argc, char** argv) {
     std::string path = defaultPluginPath(argv[0]);
+    struct Setting {
+        int index;
+        float value;
+    };
+    Setting settings[64];
+    int settingCount = 0;
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--plugin") == 0 && i + 1 < argc) path = argv[++i];
+        if (std::strcmp(argv[i], "--plugin") == 0 && i + 1 < argc) {
+            path = argv[++i];
+        } else if (std::strcmp(argv[i], "--setn") == 0 && i + 1 < argc && settingCount < 64) {
+            // --setn INDEX=VALUE: a normalised value, as a host sends it.
+            int index = -1;
+            float value = 0.0f;
+            if (std::sscanf(argv[++i], "%d=%f", &index, &value) != 2) {
+                std::fprintf(stderr, "gatehost: --setn wants INDEX=VALUE, got '%s'\n", argv[i]);
+                return 2;
+            }
+            settings[settingCount++] = {index, value};
+        } else {
+            std::fprintf(stderr, "usage: gatehost info [--plugin PATH] [--setn INDEX=VALUE ...]\n");
+            return 2;
+        }
     }
     PluginLibrary library;
     if (!library.load(path)) {
@@ -42,13 +62,25 @@ int runInfo(int argc, char** argv) {
     ERect* rect = nullptr;
     if (dispatch(e, effEditGetRect, 0, 0, &rect) && rect)
         std::printf("editor size  %d x %d\n", rect->right - rect->left, rect->bottom - rect->top);
-    std::printf("\n  #  name         value    display   label\n");
-    for (int i = 0; i < e->numParams; ++i) {
-        char name[64] = {0}, display[64] = {0}, label[64] = {0};
-        dispatch(e, effGetParamName, i, 0, name);
-        dispatch(e, effGetParamDisplay, i, 0, display);
-        dispatch(e, effGetParamLabel, i, 0, label);
-        std::printf("%3d  %-12s %-8.5f %-9s %s\n", i, name, e->getParameter(e, i), display, label);
+    auto printParameters = [&] {
+        std::printf("\n  #  name         value    display   label\n");
+        for (int i = 0; i < e->numParams; ++i) {
+            char name[64] = {0}, display[64] = {0}, label[64] = {0};
+            dispatch(e, effGetParamName, i, 0, name);
+            dispatch(e, effGetParamDisplay, i, 0, display);
+            dispatch(e, effGetParamLabel, i, 0, label);
+            std::printf("%3d  %-12s %-8.5f %-9s %s\n", i, name, e->getParameter(e, i), display, label);
+        }
+    };
+    printParameters();
+    if (settingCount > 0) {
+        std::printf("\nafter setting");
+        for (int s = 0; s < settingCount; ++s) {
+            e->setParameter(e, settings[s].index, settings[s].value);
+            std::printf(" %d=%g", settings[s].index, settings[s].value);
+        }
+        std::printf(":\n");
+        printParameters();
     }
     dispatch(e, effMainsChanged, 0, 1);
     dispatch(e, effMainsChanged, 0, 0);

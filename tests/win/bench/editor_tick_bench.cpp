@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "controls/kit_messages.h"
+#include "editor/gate_editor.h"
 #include "plugin/gate_effect.h"
 #include "plugin/vst2.h"
 
@@ -150,6 +152,59 @@ void waitForAudio(Audio& audio, long& seen) {
     seen = audio.blocks.load(std::memory_order_acquire);
 }
 
+// Mean wall time in microseconds of `count` calls of one step of a tick.
+template <class Step>
+double timeStep(int count, Step step) {
+    LARGE_INTEGER frequency, t0, t1;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&t0);
+    for (int i = 0; i < count; ++i) step(i);
+    QueryPerformanceCounter(&t1);
+    return (double)(t1.QuadPart - t0.QuadPart) * 1e6 / (double)frequency.QuadPart / count;
+}
+
+// What the parts of a tick cost on their own, on the editor's own windows
+// a meter's level change with its
+// immediate repaint, a readout's text measurement and change, a light's
+// bitmap change.
+void printBreakdown(HWND editor) {
+    const int n = 1000;
+    HWND meter = GetDlgItem(editor, kIdMeterSidechainL);
+    HWND readout = GetDlgItem(editor, kIdReadoutSidechain);
+    HWND open = GetDlgItem(editor, kIdGateOpenLight);
+    HWND closed = GetDlgItem(editor, kIdGateClosedLight);
+    HFONT font = (HFONT)SendMessageA(readout, WM_GETFONT, 0, 0);
+    if (!font) font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+    const double setLevels =
+        timeStep(n, [&](int i) { SendMessageA(meter, MTRM_SETLEVELS, (WPARAM)(i & 1 ? -100 : -300), 0); });
+    const double getMax = timeStep(n, [&](int) {
+        int32_t a = 0, b = 0;
+        SendMessageA(GetDlgItem(editor, kIdMeterSidechainL), MTRM_GETMAX, (WPARAM)&a, (LPARAM)&b);
+    });
+    const double measure = timeStep(n, [&](int i) {
+        HDC dc = GetDC(editor);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE a, b;
+        GetTextExtentPoint32A(dc, i & 1 ? "-12.3" : "-Inf", i & 1 ? 5 : 4, &a);
+        GetTextExtentPoint32A(dc, "-4.5", 4, &b);
+        SelectObject(dc, old);
+        ReleaseDC(editor, dc);
+    });
+    const double setText = timeStep(n, [&](int i) { SetWindowTextA(readout, i & 1 ? "-12.3   -4.5" : "-Inf    -Inf"); });
+    const double getText = timeStep(n, [&](int) {
+        char text[64];
+        GetWindowTextA(readout, text, sizeof text);
+    });
+    HBITMAP a = (HBITMAP)SendMessageA(open, STM_GETIMAGE, IMAGE_BITMAP, 0);
+    HBITMAP b = (HBITMAP)SendMessageA(closed, STM_GETIMAGE, IMAGE_BITMAP, 0);
+    const double setImage = timeStep(n, [&](int i) { SendMessageA(open, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)(i & 1 ? a : b)); });
+    SendMessageA(open, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)a);
+    const double getImage = timeStep(n, [&](int) { SendMessageA(open, STM_GETIMAGE, IMAGE_BITMAP, 0); });
+    printf("parts (wall us per call): meter level+repaint %.1f, meter max %.1f, text measure (DC, 2 extents) %.1f,\n"
+           "  readout text set %.1f, get %.1f, light bitmap set %.1f, get %.1f\n",
+           setLevels, getMax, measure, setText, getText, setImage, getImage);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,13 +244,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "editor_tick_bench: the editor did not open\n");
         return 1;
     }
-    HWND editor = FindWindowExA(frame, nullptr, "qvGateWindowClass", nullptr);
+    HWND editor = FindWindowExA(frame, nullptr, kEditorWindowClass, nullptr);
     if (!editor) {
         fprintf(stderr, "editor_tick_bench: no editor window (frame %p, error %lu)\n", (void*)frame,
                 (unsigned long)GetLastError());
         return 1;
     }
-    KillTimer(editor, 1);  // only our ticks from here on
+    KillTimer(editor, kMeterTimerId);  // only our ticks from here on
     pump();
     paintNow(editor);
 
@@ -256,6 +311,7 @@ int main(int argc, char** argv) {
     QueryPerformanceCounter(&r1);
     const double directNs = (double)(r1.QuadPart - r0.QuadPart) * usPerCount * 1000.0 / reads;
 
+    printBreakdown(editor);
     effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
