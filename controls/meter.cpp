@@ -96,6 +96,35 @@ void drawHorizontal(HDC dc, const MeterState* state, int width, int height) {
     if (f > 0) lightColumns(dc, state, width, height, 0, f + 2);
 }
 
+// The rows (vertical) or columns (horizontal) that decide the picture: the
+// lit bar's edge and the hold strip's place. Equal keys draw equal pixels.
+struct PictureKey {
+    int bar;
+    int hold;
+};
+
+PictureKey pictureKey(HWND window, const MeterState* state) {
+    RECT client;
+    GetClientRect(window, &client);
+    PictureKey key = {0, 0};
+    if (state->vertical) {
+        const int c = client.bottom - 4;
+        key.bar = scaled(state, state->levelA, c);
+        key.hold = state->ballistics ? scaled(state, state->holdA, c) : 0;
+    } else if (state->needle) {
+        key.bar = scaled(state, state->levelA, client.right - 7);
+    } else {
+        key.bar = scaled(state, state->levelA, client.right - 4);
+    }
+    // Everything beyond either end of the scale draws alike.
+    const int limit = state->vertical ? client.bottom : client.right;
+    if (key.bar < -limit) key.bar = -limit;
+    if (key.bar > limit) key.bar = limit;
+    if (key.hold < -limit) key.hold = -limit;
+    if (key.hold > limit) key.hold = limit;
+    return key;
+}
+
 // Brings the off-screen picture up to date and copies it to target.
 void paintMeter(HWND window, MeterState* state, HDC target) {
     if (!target) return;
@@ -115,6 +144,10 @@ void paintMeter(HWND window, MeterState* state, HDC target) {
         state->bufferPrevious = gdiSelect(state->bufferContext, state->bufferBitmap);
     }
     HDC dc = state->bufferContext;
+    const PictureKey key = pictureKey(window, state);
+    state->shownBar = key.bar;
+    state->shownHold = key.hold;
+    state->shownValid = 1;
     if (state->unlitImage && state->litImage) {
         blendSkinImage(dc, 0, 0, width, height, state->unlitImage, 255, 0, 0);
         if (state->vertical)
@@ -182,11 +215,17 @@ LRESULT CALLBACK meterWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case MTRM_SETRANGE:
         state->bottom = static_cast<int>(wParam);
         state->top = static_cast<int>(lParam);
+        state->shownValid = 0;
         return 0;
-    case MTRM_SETLEVELS:
+    case MTRM_SETLEVELS: {
         updateLevels(state, static_cast<int>(wParam), static_cast<int>(lParam));
-        kitInvalidate(window, 1);
+        // Twenty updates a second, mostly with nothing new to show: repaint
+        // only when the picture changes.
+        const PictureKey key = pictureKey(window, state);
+        if (state->split || !state->shownValid || key.bar != state->shownBar || key.hold != state->shownHold)
+            kitInvalidate(window, 1);
         return 0;
+    }
     case MTRM_GETHOLD:
         writeThrough(wParam, lParam, state->holdA, state->holdB);
         return 0;
@@ -199,6 +238,7 @@ LRESULT CALLBACK meterWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case MTRM_SETIMAGES:
         state->unlitImage = reinterpret_cast<const SkinImage*>(wParam);
         state->litImage = reinterpret_cast<const SkinImage*>(lParam);
+        state->shownValid = 0;
         return 0;
     case MTRM_SETFALL:
         state->fall = static_cast<int>(wParam);

@@ -38,4 +38,8 @@ struct MeterState {
     const SkinImage* unlitImage;
     const SkinImage* litImage;
     HGDIOBJ bufferPrevious;  // what bufferContext held before bufferBitmap
+    // What the window last showed, as the rows or columns the picture is made
+    // of: an update that would draw the same pixels skips the repaint.
+    int shownValid;
+    int shownBar, shownHold;
 };

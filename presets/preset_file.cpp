@@ -44,11 +44,16 @@ int32_t parseVersion(const char* text) {
 
 bool hasLineBreak(const char* text) { return strpbrk(text, "\r\n") != nullptr; }
 
-// A record the format can hold: data present and no value that would break
-// into further lines of the file.
+// The reader takes this exact value for a missing key and stops there, so a
+// record holding it would take every later preset of the file with it.
+bool readsAsMissing(const char* text) { return strcmp(text, kKeyNotFound) == 0; }
+
+// A record the format can hold: data present, no value that would break into
+// further lines of the file, and none that would read back as missing.
 bool isStorable(const PresetRecord& record) {
     return record.data && !hasLineBreak(record.data) && !hasLineBreak(record.name) &&
-           !hasLineBreak(record.bank);
+           !hasLineBreak(record.bank) && !readsAsMissing(record.data) && !readsAsMissing(record.name) &&
+           !readsAsMissing(record.bank);
 }
 
 bool writeKey(const char* section, const char* key, const char* value, const char* path) {

@@ -502,28 +502,36 @@ def draw_captions(c):
     # Clip lights: one word between them, in pixel letters (too small for a font to stay crisp).
     left = CONTROLS["clip_l"][0] + 12
     gap = CONTROLS["clip_r"][0] - left
-    pixel_caption(c, "clip", "CLIP", left + (gap - 15) // 2, CONTROLS["clip_l"][1] + 2, CAPTION_SOFT)
+    width = pixel_caption_width("CLIP")
+    pixel_caption(c, "clip", "CLIP", left + (gap - width) // 2, CONTROLS["clip_l"][1] + 2, CAPTION_SOFT)
 
 
 PIXEL_LETTERS = {
     "C": [".##", "#..", "#..", "#..", ".##"],
     "L": ["#..", "#..", "#..", "#..", "###"],
-    "I": ["###", ".#.", ".#.", ".#.", "###"],
+    "I": ["#", "#", "#", "#", "#"],
     "P": ["##.", "#.#", "##.", "#..", "#.."],
 }
 
 
+def pixel_caption_width(text):
+    return sum(len(PIXEL_LETTERS[ch][0]) for ch in text) + len(text) - 1
+
+
 def pixel_caption(c, label, text, x, y, colour):
-    """3 x 5 pixel letters with one blank column between, a light row under each stroke."""
-    mask = Image.new("L", (4 * len(text), 5), 0)
-    for k, ch in enumerate(text):
+    """5-pixel-high letters with one blank column between, a light row under each stroke."""
+    width = pixel_caption_width(text)
+    mask = Image.new("L", (width, 5), 0)
+    left = 0
+    for ch in text:
         for row, bits in enumerate(PIXEL_LETTERS[ch]):
             for col, b in enumerate(bits):
                 if b == "#":
-                    mask.putpixel((4 * k + col, row), 255)
+                    mask.putpixel((left + col, row), 255)
+        left += len(PIXEL_LETTERS[ch][0]) + 1
     c.shade(mask, x, y + 1, 0.45)
     c.paint(mask, x, y, colour)
-    caption_boxes.append((label, x, y, x + 4 * len(text) - 1, y + 6))
+    caption_boxes.append((label, x, y, x + width - 1, y + 6))
 
 
 def draw_logo(c):

@@ -42,6 +42,9 @@ gate_prepare_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine: creating prefix $WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
+    # There is no window manager on the test display: without this, Wine
+    # waits about two seconds for one whenever a dialog appears.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 || true
   fi
   timeout 60 wineserver -w 2>/dev/null || true
   # Keep one wineserver and Wine's service processes alive for the whole

@@ -16,9 +16,13 @@
 // Wall time per tick comes from QueryPerformanceCounter (mean, median, 99th
 // percentile); CPU time from GetThreadTimes of the user-interface thread,
 // summed over all ticks of a kind (its clock is coarse, so only the mean is
-// meaningful).
+// meaningful). Afterwards the parts of a tick are timed one by one on the
+// editor's windows (a meter's level change with its repaint, a bare repaint,
+// the skin blends, readout texts, light bitmaps), to show where the time goes.
 //
-// Usage: editor_tick_bench [ticks per kind, default 4000]
+// Usage: editor_tick_bench [ticks per kind, default 4000] [silence]
+// ("silence": the audio thread feeds zeros, as a stopped host does, so the
+// meters rest at the bottom and the lights stay as they are.)
 #include <windows.h>
 
 #include <algorithm>
@@ -27,9 +31,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "controls/kit_messages.h"
+#include "controls/skin.h"
 #include "editor/gate_editor.h"
 #include "plugin/gate_effect.h"
 #include "plugin/vst2.h"
@@ -77,6 +83,7 @@ struct Audio {
     AEffect* effect = nullptr;
     std::atomic<int> stop{0};
     std::atomic<long> blocks{0};
+    bool silent = false;
     float nonFinite = 0;
 };
 
@@ -94,7 +101,7 @@ DWORD WINAPI audioThread(void* arg) {
             const long cycle = sample / 12000;
             const long phase = sample % 12000;
             static const float levels[] = {0.9f, 0.05f, 1.4f, 0.3f, 0.002f, 0.7f};
-            const float level = phase < 4800 ? levels[cycle % 6] : 0.0f;
+            const float level = phase < 4800 && !audio.silent ? levels[cycle % 6] : 0.0f;
             noise = noise * 1664525u + 1013904223u;
             const float white = (float)(int32_t)noise * (1.0f / 2147483648.0f);
             inL[i] = level * white;
@@ -152,6 +159,18 @@ void waitForAudio(Audio& audio, long& seen) {
     seen = audio.blocks.load(std::memory_order_acquire);
 }
 
+// A child window that paints nothing: what a repaint costs before any drawing.
+LRESULT CALLBACK emptyPaintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND) return 1;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 // Mean wall time in microseconds of `count` calls of one step of a tick.
 template <class Step>
 double timeStep(int count, Step step) {
@@ -200,6 +219,47 @@ void printBreakdown(HWND editor) {
     const double setImage = timeStep(n, [&](int i) { SendMessageA(open, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)(i & 1 ? a : b)); });
     SendMessageA(open, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)a);
     const double getImage = timeStep(n, [&](int) { SendMessageA(open, STM_GETIMAGE, IMAGE_BITMAP, 0); });
+    HWND meters[4] = {GetDlgItem(editor, kIdMeterSidechainL), GetDlgItem(editor, kIdMeterSidechainR),
+                      GetDlgItem(editor, kIdMeterOutputL), GetDlgItem(editor, kIdMeterOutputR)};
+    const double repaintOne = timeStep(n, [&](int) {
+        InvalidateRect(meter, nullptr, FALSE);
+        UpdateWindow(meter);
+    });
+    const double repaintFourAtOnce = timeStep(n, [&](int) {
+        for (HWND m : meters) InvalidateRect(m, nullptr, FALSE);
+        RedrawWindow(editor, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    });
+    // The meter's own drawing into a memory context, the kit's blend helper
+    // linked into this program: the unlit image over the whole meter, then
+    // lit rows over half of it, then the copy to the window.
+    std::vector<SkinImage> image(12 * 152, 0x40102030u);
+    HDC windowDc = GetDC(meter);
+    HDC memory = CreateCompatibleDC(windowDc);
+    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, 12, 152);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    const double blendWhole = timeStep(n, [&](int) { blendSkinImage(memory, 0, 0, 12, 152, image.data(), 255, 0, 0); });
+    const double blendRows =
+        timeStep(n, [&](int) { blendSkinImagePart(memory, 0, 76, 12, 74, 0, 76, image.data(), 255, 0, 12); });
+    const double copyOut = timeStep(n, [&](int) { BitBlt(windowDc, 0, 0, 12, 152, memory, 0, 0, SRCCOPY); });
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(meter, windowDc);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = emptyPaintProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "benchEmptyPaint";
+    RegisterClassA(&wc);
+    HWND empty = CreateWindowExA(0, "benchEmptyPaint", "", WS_CHILD | WS_VISIBLE, 490, 2, 12, 152, editor, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    const double emptyRepaint = timeStep(n, [&](int) {
+        InvalidateRect(empty, nullptr, FALSE);
+        UpdateWindow(empty);
+    });
+    DestroyWindow(empty);
+    printf("repaint (wall us): one meter %.1f, four meters in one update %.1f, an empty window %.1f;\n"
+           "  drawing: blend whole %.1f, blend rows %.1f, copy to the window %.1f\n",
+           repaintOne, repaintFourAtOnce, emptyRepaint, blendWhole, blendRows, copyOut);
     printf("parts (wall us per call): meter level+repaint %.1f, meter max %.1f, text measure (DC, 2 extents) %.1f,\n"
            "  readout text set %.1f, get %.1f, light bitmap set %.1f, get %.1f\n",
            setLevels, getMax, measure, setText, getText, setImage, getImage);
@@ -256,6 +316,7 @@ int main(int argc, char** argv) {
 
     Audio audio;
     audio.effect = effect;
+    audio.silent = argc > 2 && strcmp(argv[2], "silence") == 0;
     HANDLE thread = CreateThread(nullptr, 0, audioThread, &audio, 0, nullptr);
     long seen = 0;
 
@@ -319,8 +380,9 @@ int main(int argc, char** argv) {
     DestroyWindow(frame);
     DestroyWindow(topLevel);
 
-    printf("editor timer tick, %d ticks per kind, %ld audio blocks of %d frames meanwhile (%s)\n",
-           (int)tick.wallUs.size(), blocks, kBlock, sizeof(void*) == 8 ? "64-bit" : "32-bit");
+    printf("editor timer tick, %d ticks per kind, %ld audio blocks of %d frames of %s meanwhile (%s)\n",
+           (int)tick.wallUs.size(), blocks, kBlock, audio.silent ? "silence" : "noise bursts",
+           sizeof(void*) == 8 ? "64-bit" : "32-bit");
     printf("%-11s %10s %10s %10s %10s\n", "kind", "cpu us", "wall us", "median us", "p99 us");
     for (const Series* s : {&tick, &tickPaint, &floorTick})
         printf("%-11s %10.1f %10.1f %10.1f %10.1f\n", s->name, s->cpuUs(), s->mean(), s->percentile(0.5),
