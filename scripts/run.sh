@@ -3,7 +3,7 @@
 # through the 32-bit plug-in in our host under Wine, as a host would, then
 # draws both waveforms on one scale. Leaves build/demo/input.wav, output.wav
 # and waveforms.png, prints the render summary, and copies the picture to
-# docs/images/demo-waveforms.png for the README.
+# docs/images/demo-waveforms.png for the README; finally packs dist/.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -43,3 +43,6 @@ python=/usr/bin/python3
 mkdir -p "$here/docs/images"
 cp waveforms.png "$here/docs/images/demo-waveforms.png"
 echo "run: $demo/input.wav, $demo/output.wav, $demo/waveforms.png"
+
+echo "run: packaging"
+"$here/scripts/package.sh" --no-build || { echo "run: packaging failed" >&2; exit 1; }
