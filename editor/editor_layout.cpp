@@ -14,7 +14,7 @@ namespace {
 
 enum ControlKind : int { kKindButton, kKindSlider, kKindEdit, kKindMeter, kKindReadout, kKindLight, kKindGraph };
 
-struct ControlSpec {
+struct ControlEntry {
     ControlKind kind;
     int id;
     int x, y, width, height;
@@ -23,7 +23,7 @@ struct ControlSpec {
 };
 
 // Creation order is the tab order and the z-order: keep it.
-constexpr ControlSpec kControls[] = {
+constexpr ControlEntry kControls[] = {
     {kKindButton, kIdBypassButton, 16, 16, 76, 21, 0, "Bypass"},
     {kKindButton, kIdUndoButton, 95, 16, 76, 21, 0, "Undo"},
     {kKindButton, kIdSetupButton, 174, 16, 61, 21, 0, nullptr},
@@ -122,17 +122,17 @@ void enableField(HWND field, bool enabled) {
 }  // namespace
 
 void GateEditor::createControls() {
-    for (const ControlSpec& spec : kControls) {
-        DWORD style = WS_CHILD | WS_VISIBLE | spec.kitStyle;
-        if (spec.kind == kKindButton || spec.kind == kKindSlider || spec.kind == kKindEdit) style |= WS_TABSTOP;
+    for (const ControlEntry& entry : kControls) {
+        DWORD style = WS_CHILD | WS_VISIBLE | entry.kitStyle;
+        if (entry.kind == kKindButton || entry.kind == kKindSlider || entry.kind == kKindEdit) style |= WS_TABSTOP;
         // Meters and the system's static windows draw without the skin.
-        void* parameter = (spec.kind == kKindMeter || spec.kind == kKindLight) ? nullptr : background;
-        HWND control = CreateWindowExA(0, className(spec.kind), "", style, spec.x, spec.y, spec.width,
-                                       spec.height, window, reinterpret_cast<HMENU>((INT_PTR)spec.id),
+        void* parameter = (entry.kind == kKindMeter || entry.kind == kKindLight) ? nullptr : background;
+        HWND control = CreateWindowExA(0, className(entry.kind), "", style, entry.x, entry.y, entry.width,
+                                       entry.height, window, reinterpret_cast<HMENU>((INT_PTR)entry.id),
                                        moduleInstance, parameter);
         if (!control) continue;
 
-        switch (spec.kind) {
+        switch (entry.kind) {
         case kKindButton:
             SendMessageA(control, BTNM_SETIMAGES, (WPARAM)images[kImageButtonNormal],
                          (LPARAM)images[kImageButtonPressed]);
@@ -154,7 +154,7 @@ void GateEditor::createControls() {
             break;
         }
 
-        switch (spec.id) {
+        switch (entry.id) {
         case kIdBypassButton:
             SendMessageA(control, BTNM_SETLIT, gate->bypass.load(std::memory_order_relaxed) ? 1 : 0, 0);
             break;
@@ -220,7 +220,7 @@ void GateEditor::createControls() {
         // A button repaints at once on a new caption: set it once its faces
         // are final, or the first picture shows the wrong face until the
         // next repaint.
-        if (spec.kind == kKindButton && spec.text) SetWindowTextA(control, spec.text);
+        if (entry.kind == kKindButton && entry.text) SetWindowTextA(control, entry.text);
     }
 }
 

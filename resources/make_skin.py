@@ -754,8 +754,8 @@ def light_image(colour, glow):
     c.paint(lens, 0, 0, lambda x, y: lerp(lerp(colour, (255, 255, 255), 0.18 * glow),
                                           tuple(v * 0.55 for v in colour), (x + y) / (w + h - 2.0)))
     c.paint(rim, 0, 0, (18, 18, 20), 0.65)
-    spec = ellipse_mask(w, h, 2.6, 1.6, 7.2, 4.4)
-    c.paint(spec, 0, 0, (255, 255, 255), 0.35 + 0.35 * glow)
+    specular = ellipse_mask(w, h, 2.6, 1.6, 7.2, 4.4)
+    c.paint(specular, 0, 0, (255, 255, 255), 0.35 + 0.35 * glow)
     if glow > 0.5:
         core = ellipse_mask(w, h, 3.0, 2.5, 9.0, 6.5)
         c.paint(core, 0, 0, lerp(colour, (255, 255, 255), 0.35), 0.45)
