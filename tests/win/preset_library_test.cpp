@@ -19,13 +19,13 @@ namespace {
 const char* const kTestIdentity =
     "SOFTWARE\\Classes\\CLSID\\{5B2E7C14-0A93-4F6D-9E21-C8D4F07AF003}";
 
-struct Spec {
+struct PresetRow {
     const char* name;
     const char* bank;
 };
 
-void fill(PresetLibrary& library, std::initializer_list<Spec> specs) {
-    for (const Spec& s : specs) {
+void fill(PresetLibrary& library, std::initializer_list<PresetRow> rows) {
+    for (const PresetRow& s : rows) {
         PresetRecord* record = makePresetRecord(s.name, s.bank, "1");
         record->id = library.highestPresetId() + 1;
         ASSERT_TRUE(library.liveList->append(record));
@@ -51,7 +51,7 @@ TEST(PresetLibraryTest, ConstructorStartsEmpty) {
 TEST(PresetLibraryTest, SortOrder) {
     struct Case {
         const char* what;
-        std::initializer_list<Spec> input;
+        std::initializer_list<PresetRow> input;
         std::vector<std::string> sorted;
     };
     const Case cases[] = {

@@ -375,13 +375,13 @@ int runEditor(int argc, char** argv) {
         } else if (!std::strcmp(a, "--block") && more) {
             block = std::atoi(argv[++i]);
         } else if (!std::strcmp(a, "--param") && more) {
-            const char* spec = argv[++i];
-            const char* equals = std::strchr(spec, '=');
+            const char* setting = argv[++i];
+            const char* equals = std::strchr(setting, '=');
             if (!equals) {
                 editorUsage();
                 return 2;
             }
-            params.push_back({std::atoi(spec), (float)std::atof(equals + 1)});
+            params.push_back({std::atoi(setting), (float)std::atof(equals + 1)});
         } else {
             editorUsage();
             return 2;
