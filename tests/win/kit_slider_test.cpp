@@ -11,6 +11,7 @@
 #include "controls/gdi_count.h"
 #include "controls/kit.h"
 #include "controls/module.h"
+#include "solid_skin.h"
 #include "controls/slider.h"
 
 namespace {
@@ -103,18 +104,8 @@ protected:
 
     // A skin of one known colour the size of the parent.
     static void makeSkin() {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = 400;
-        info.bmiHeader.biHeight = -300;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        skin_ = gdiCreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits);
+        skin_ = makeSolidSkin(kSkinColour, 400, 300);
         ASSERT_NE(nullptr, skin_);
-        uint32_t pixel = (GetRValue(kSkinColour) << 16) | (GetGValue(kSkinColour) << 8) | GetBValue(kSkinColour);
-        uint32_t* p = static_cast<uint32_t*>(bits);
-        for (int i = 0; i < 400 * 300; ++i) p[i] = pixel;
     }
 
     HWND makeSlider(DWORD style, int width, int height, int minimum, int maximum, int position) {
