@@ -53,11 +53,11 @@ LRESULT CALLBACK gateGraphWindowProc(HWND window, UINT message, WPARAM wParam, L
     if (message == WM_CREATE) {
         GateGraphState* state = kitCreateRecord<GateGraphState>(window);
         if (!state) return -1;
-        state->attack = 10;
-        state->release = 100;
-        state->hold = 10;
+        state->attack = kGraphInitialAttack;
+        state->release = kGraphInitialRelease;
+        state->hold = kGraphInitialHold;
         state->duck = 0;
-        state->lookahead = 0;
+        state->lookahead = kGraphInitialLookahead;
         state->skin = kitSkinFromCreate(lParam);
         return 0;
     }

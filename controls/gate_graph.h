@@ -19,6 +19,15 @@ struct GateGraphState {
     HBITMAP skin;
 };
 
+// The picture a new graph shows until its owner sends values: attack 1.0 ms,
+// hold 10 ms, release 100 ms, no lookahead. The graph knows no parameters;
+// the editor sends the current ones as soon as it has created the graph, so
+// these are never the parameters' defaults (Release starts at 200 ms there).
+constexpr int kGraphInitialAttack = 10;
+constexpr int kGraphInitialHold = 10;
+constexpr int kGraphInitialRelease = 100;
+constexpr int kGraphInitialLookahead = 0;
+
 // Margins of the drawing area inside the client rectangle.
 constexpr int kGraphMarginX = 14;
 constexpr int kGraphMarginY = 8;

@@ -31,6 +31,7 @@
 #endif
 
 #include "dsp/allpass.h"
+#include "dsp/control_values.h"
 
 namespace {
 
@@ -39,9 +40,6 @@ constexpr float kPunchDecay = 0.99f;        // per sample after the plateau
 constexpr float kStage1Snap = 1.0e-5f;      // release snap and flush, stage 1
 constexpr float kStage2Snap = 1.0e-8f;      // release snap and flush, stage 2
 constexpr int32_t kClipHold = 6;            // clip light counter set on a clip
-constexpr int32_t kDepthOff = -401;         // Depth control value for silence
-constexpr int32_t kHighcutOff = 301;        // Highcut control value for "OFF"
-constexpr int32_t kLowcutOff = 0;           // Lowcut control value for "OFF"
 // Sections tuned at or above half the sample rate are unstable; frequencies
 // are held below this fraction of the rate (only rates under about 41 kHz
 // ever reach it: the highest frequency a control reaches is 20 kHz).
@@ -355,11 +353,7 @@ void bypassBlock(GateState& s, float** inputs, float** outputs, int32_t frames, 
             for (int32_t i = 0; i < frames; ++i) out[i] = in[i];
         }
     }
-    storeMeter(s.meters.scPeakL, 0.0f);
-    storeMeter(s.meters.outPeakL, 0.0f);
-    storeMeter(s.meters.scPeakR, 0.0f);
-    storeMeter(s.meters.outPeakR, 0.0f);
-    storeMeter(s.meters.minGain, 0.0f);
+    s.meters.clear();
 }
 
 }  // namespace
@@ -396,8 +390,8 @@ void updateCoefficients(GateState& s, float sampleRate) {
     s.lookaheadSamples = lookaheadSamplesFor(n[kLookahead], sampleRate);
     s.delayRead = (int32_t)(((uint32_t)s.delayWrite - (uint32_t)s.lookaheadSamples) & (uint32_t)kDelayMask);
 
-    const float fLow = (float)std::floor((double)20.0f * powerOfTen(n[kLowcut] - 1, 0.01f) + (double)0.5f);
-    const float fHigh = (float)std::floor((double)20.0f * powerOfTen(n[kHighcut], 0.01f) + (double)0.5f);
+    const float fLow = (float)filterStepFrequency(n[kLowcut] - kLowcutStepOffset);
+    const float fHigh = (float)filterStepFrequency(n[kHighcut] - kHighcutStepOffset);
     s.lowcutCoefs = allpassCoefficients(fLow, 1.0f, sampleRate);
     s.highcutCoefs = allpassCoefficients(fHigh, 1.0f, sampleRate);
     s.punchCoefs = allpassCoefficients((float)n[kPunchTune], 1.0f, sampleRate);

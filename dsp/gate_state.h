@@ -37,6 +37,16 @@ struct MeterBlock {
     std::atomic<float> outPeakR{0.0f};
     std::atomic<float> minGain{0.0f};
     std::atomic<int32_t> meterReset{0};
+
+    // Empties the five values (as suspend, resume and bypass show them);
+    // the hand-over flag is left alone.
+    void clear() {
+        scPeakL.store(0.0f, std::memory_order_relaxed);
+        scPeakR.store(0.0f, std::memory_order_relaxed);
+        outPeakL.store(0.0f, std::memory_order_relaxed);
+        outPeakR.store(0.0f, std::memory_order_relaxed);
+        minGain.store(0.0f, std::memory_order_relaxed);
+    }
 };
 
 constexpr int32_t kDelaySize = 8192;  // samples per channel, power of two

@@ -10,28 +10,6 @@
 
 namespace {
 
-bool isSliderId(int id) {
-    switch (id) {
-    case kIdLowcutSlider: case kIdHighcutSlider: case kIdThresholdSlider: case kIdAttackSlider:
-    case kIdHoldSlider: case kIdReleaseSlider: case kIdDepthSlider: case kIdOutputSlider:
-    case kIdLookaheadSlider:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isSteppedField(int id) {
-    switch (id) {
-    case kIdLowcutEdit: case kIdHighcutEdit: case kIdThresholdEdit: case kIdAttackEdit: case kIdHoldEdit:
-    case kIdReleaseEdit: case kIdDepthEdit: case kIdPunchLevelEdit: case kIdPunchTuneEdit:
-    case kIdOutputEdit: case kIdLookaheadEdit:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // value + step without wrapping past the int range.
 int32_t addSaturated(int32_t value, int32_t step) {
     const int64_t sum = (int64_t)value + step;
@@ -81,7 +59,7 @@ LRESULT GateEditor::onSliderDoubleClick(int id) {
 LRESULT GateEditor::onEditStep(int16_t step, HWND field) {
     const int id = GetDlgCtrlID(field);
     if (step != 0) markUndo(id);
-    if (!isSteppedField(id)) return 1;
+    if (!isEditFieldId(id)) return 1;
     int32_t value = addSaturated(controlOfId(id), step);
     if (id == kIdLowcutEdit && value > gate->getControl(kHighcut) + 1) value = gate->getControl(kHighcut) + 1;
     if (id == kIdHighcutEdit && value < gate->getControl(kLowcut) - 1) value = gate->getControl(kLowcut) - 1;
@@ -91,7 +69,7 @@ LRESULT GateEditor::onEditStep(int16_t step, HWND field) {
 }
 
 void GateEditor::onEditCommit(int id, HWND field) {
-    if (!isSteppedField(id)) return;
+    if (!isEditFieldId(id)) return;
     char text[30] = {};
     GetWindowTextA(field, text, sizeof(text));
     // A typed Output level is the one typed value that records an undo step.

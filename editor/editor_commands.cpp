@@ -180,8 +180,7 @@ LRESULT GateEditor::onGetPresetData(WPARAM wParam) {
     if (text) {
         int32_t v[kNumParams];
         for (int32_t i = 0; i < kNumParams; ++i) v[i] = gate->getControl(i);
-        std::snprintf(text, 1024, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", v[0], v[1], v[2], v[3], v[4], v[5],
-                      v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13]);
+        formatPresetValues(v, text, 1024);
     }
     *field = text;
     return 0;

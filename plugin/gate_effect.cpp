@@ -23,11 +23,7 @@ GateEffect::GateEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMast
     activeSetup = 0;
     bypass.store(0, std::memory_order_relaxed);
     meters.meterReset.store(0, std::memory_order_relaxed);
-    meters.scPeakL.store(0.0f, std::memory_order_relaxed);
-    meters.scPeakR.store(0.0f, std::memory_order_relaxed);
-    meters.outPeakL.store(0.0f, std::memory_order_relaxed);
-    meters.outPeakR.store(0.0f, std::memory_order_relaxed);
-    meters.minGain.store(0.0f, std::memory_order_relaxed);
+    meters.clear();
     clipShown[0] = clipShown[1] = 0;
     delayWrite = delayRead = 0;
     setProgram(0);
@@ -128,11 +124,7 @@ void GateEffect::getParameterName(int32_t index, char* text) {
 
 void GateEffect::suspend() {
     setInitialDelay(lookaheadSamplesFor(getControl(kLookahead), getSampleRate()));
-    meters.scPeakL.store(0.0f, std::memory_order_relaxed);
-    meters.scPeakR.store(0.0f, std::memory_order_relaxed);
-    meters.outPeakL.store(0.0f, std::memory_order_relaxed);
-    meters.outPeakR.store(0.0f, std::memory_order_relaxed);
-    meters.minGain.store(0.0f, std::memory_order_relaxed);
+    meters.clear();
 }
 
 void GateEffect::resume() {
@@ -149,10 +141,7 @@ void GateEffect::resume() {
     }
     clipCount[0].store(0, std::memory_order_relaxed);
     clipCount[1].store(0, std::memory_order_relaxed);
-    meters.scPeakL.store(0.0f, std::memory_order_relaxed);
-    meters.scPeakR.store(0.0f, std::memory_order_relaxed);
-    meters.outPeakL.store(0.0f, std::memory_order_relaxed);
-    meters.outPeakR.store(0.0f, std::memory_order_relaxed);
+    meters.clear();
     resetGateEngine(*this);
     coefficientsStale.store(true, std::memory_order_release);
 }

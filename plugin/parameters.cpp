@@ -4,21 +4,48 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dsp/control_values.h"
+
+namespace {
+
+const char* const kDuckTexts[] = {"Normal", "Duck"};
+const char* const kPunchModeTexts[] = {"Off", "Wide", "Tuned"};
+const char* const kListenTexts[] = {"Audio", "Sidechain"};
+const char* const kListenShortTexts[] = {"Audio", "Sidech."};
+
+}  // namespace
+
+// name, label, min, max, default, kind,
+//   format, decimals, stepOffset, hasOff, offValue, offText, texts, shortTexts
 const ParamInfo kParamTable[kNumParams] = {
-    {"Lowcut", "Hz", 0, 301, 0, ParamKind::Ranged},
-    {"Highcut", "Hz", 1, 301, 301, ParamKind::Ranged},
-    {"Threshold", "dB", -600, 0, -600, ParamKind::Ranged},
-    {"Attack", "ms", 0, 9999, 10, ParamKind::Ranged},
-    {"Hold", "ms", 0, 2500, 10, ParamKind::Ranged},
-    {"Release", "ms", 5, 4000, 200, ParamKind::Ranged},
-    {"Depth", "dB", -401, 0, -401, ParamKind::Ranged},
-    {"Duck", "", 0, 1, 0, ParamKind::Switch},
-    {"PunchMode", "", 0, 2, 0, ParamKind::PunchMode},
-    {"PunchLevel", "dB", 0, 200, 0, ParamKind::Ranged},
-    {"PunchTune", "Hz", 20, 16000, 1000, ParamKind::Ranged},
-    {"Output", "dB", -300, 0, 0, ParamKind::Ranged},
-    {"Listen", "", 0, 1, 0, ParamKind::Switch},
-    {"Lookahead", "ms", 0, 400, 0, ParamKind::Ranged},
+    {"Lowcut", "Hz", 0, 301, 0, ParamKind::Ranged,
+     ParamFormat::Cutoff, 0, kLowcutStepOffset, true, kLowcutOff, "OFF", nullptr, nullptr},
+    {"Highcut", "Hz", 1, 301, 301, ParamKind::Ranged,
+     ParamFormat::Cutoff, 0, kHighcutStepOffset, true, kHighcutOff, "OFF", nullptr, nullptr},
+    {"Threshold", "dB", -600, 0, -600, ParamKind::Ranged,
+     ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
+    {"Attack", "ms", 0, 9999, 10, ParamKind::Ranged,
+     ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
+    {"Hold", "ms", 0, 2500, 10, ParamKind::Ranged,
+     ParamFormat::Number, 0, 0, false, 0, nullptr, nullptr, nullptr},
+    {"Release", "ms", 5, 4000, 200, ParamKind::Ranged,
+     ParamFormat::Number, 0, 0, false, 0, nullptr, nullptr, nullptr},
+    {"Depth", "dB", kDepthOff, 0, kDepthOff, ParamKind::Ranged,
+     ParamFormat::Number, 1, 0, true, kDepthOff, "-Inf.", nullptr, nullptr},
+    {"Duck", "", 0, 1, 0, ParamKind::Switch,
+     ParamFormat::Choice, 0, 0, false, 0, nullptr, kDuckTexts, kDuckTexts},
+    {"PunchMode", "", 0, 2, 0, ParamKind::PunchMode,
+     ParamFormat::Choice, 0, 0, false, 0, nullptr, kPunchModeTexts, kPunchModeTexts},
+    {"PunchLevel", "dB", 0, 200, 0, ParamKind::Ranged,
+     ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
+    {"PunchTune", "Hz", 20, 16000, 1000, ParamKind::Ranged,
+     ParamFormat::Number, 0, 0, false, 0, nullptr, nullptr, nullptr},
+    {"Output", "dB", -300, 0, 0, ParamKind::Ranged,
+     ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
+    {"Listen", "", 0, 1, 0, ParamKind::Switch,
+     ParamFormat::Choice, 0, 0, false, 0, nullptr, kListenTexts, kListenShortTexts},
+    {"Lookahead", "ms", 0, 400, 0, ParamKind::Ranged,
+     ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
 };
 
 int32_t normalisedToControl(int32_t index, float value) {
@@ -73,58 +100,190 @@ float sanitiseNormalised(float value) {
     return value;
 }
 
-int32_t lowcutFrequency(int32_t n) {
-    return (int32_t)std::floor(20.0 * std::pow(10.0, (double)(n - 1) / 100.0) + 0.5);
+int32_t cutoffFrequency(int32_t index, int32_t n) {
+    if (!isValidParam(index) || kParamTable[index].format != ParamFormat::Cutoff) return 0;
+    const double f = filterStepFrequency(n - kParamTable[index].stepOffset);
+    if (!(f < 2147483647.0)) return INT32_MAX;  // far outside the range only
+    return (int32_t)f;
 }
 
-int32_t highcutFrequency(int32_t n) {
-    return (int32_t)std::floor(20.0 * std::pow(10.0, (double)n / 100.0) + 0.5);
+int32_t lowcutFrequency(int32_t n) { return cutoffFrequency(kLowcut, n); }
+
+int32_t highcutFrequency(int32_t n) { return cutoffFrequency(kHighcut, n); }
+
+namespace {
+
+// The text of choice n: values past the last text (and below the first)
+// read as the last one, as a host shows "Duck" for anything but 0.
+const char* choiceText(const ParamInfo& p, const char* const* texts, int32_t n) {
+    const int64_t i = (int64_t)n - p.minValue;
+    const int64_t count = (int64_t)p.maxValue - p.minValue + 1;
+    return texts[i >= 0 && i < count ? i : count - 1];
 }
+
+// The texts both forms share: the off text, a cutoff, a choice. False when
+// the value is a number, which each form writes its own way.
+bool formatCommonText(const ParamInfo& p, int32_t index, int32_t n, bool shortTexts, char* text,
+                      size_t capacity) {
+    if (p.hasOff && n == p.offValue) {
+        snprintf(text, capacity, "%s", p.offText);
+        return true;
+    }
+    switch (p.format) {
+    case ParamFormat::Cutoff:
+        snprintf(text, capacity, "%d", cutoffFrequency(index, n));
+        return true;
+    case ParamFormat::Choice:
+        snprintf(text, capacity, "%s", choiceText(p, shortTexts ? p.shortTexts : p.texts, n));
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr int64_t kSaturation = 2147483647;
+
+// Accumulates one decimal digit, sticking at kSaturation.
+int64_t pushDigit(int64_t value, int digit) {
+    value = value * 10 + digit;
+    return value > kSaturation ? kSaturation : value;
+}
+
+bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+char lowerCase(unsigned char c) { return (char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+bool equalIgnoringCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (lowerCase((unsigned char)*a) != lowerCase((unsigned char)*b)) return false;
+    return *a == *b;
+}
+
+}  // namespace
 
 void formatParamDisplay(int32_t index, int32_t n, char* text, size_t capacity) {
     if (!text || capacity == 0) return;
-    switch (index) {
-    case kLowcut:
-        if (n == 0)
-            snprintf(text, capacity, "OFF");
-        else
-            snprintf(text, capacity, "%d", lowcutFrequency(n));
-        break;
-    case kHighcut:
-        if (n == 301)
-            snprintf(text, capacity, "OFF");
-        else
-            snprintf(text, capacity, "%d", highcutFrequency(n));
-        break;
-    case kDepth:
-        if (n == -401)
-            snprintf(text, capacity, "-Inf.");
-        else
-            snprintf(text, capacity, "%.1f", n * 0.1);
-        break;
-    case kThreshold:
-    case kAttack:
-    case kPunchLevel:
-    case kOutput:
-    case kLookahead:
-        snprintf(text, capacity, "%.1f", n * 0.1);
-        break;
-    case kHold:
-    case kRelease:
-    case kPunchTune:
-        snprintf(text, capacity, "%d", n);
-        break;
-    case kDuck:
-        snprintf(text, capacity, "%s", n == 0 ? "Normal" : "Duck");
-        break;
-    case kPunchMode:
-        snprintf(text, capacity, "%s", n == 0 ? "Off" : (n == 1 ? "Wide" : "Tuned"));
-        break;
-    case kListen:
-        snprintf(text, capacity, "%s", n == 0 ? "Audio" : "Sidechain");
-        break;
-    default:
+    if (!isValidParam(index)) {
         text[0] = 0;
-        break;
+        return;
     }
+    const ParamInfo& p = kParamTable[index];
+    if (formatCommonText(p, index, n, false, text, capacity)) return;
+    if (p.decimals == 0)
+        snprintf(text, capacity, "%d", n);
+    else
+        snprintf(text, capacity, "%.1f", n * 0.1);
+}
+
+void formatControlText(int32_t index, int32_t n, char* text, size_t capacity) {
+    if (!text || capacity == 0) return;
+    if (!isValidParam(index)) {
+        text[0] = 0;
+        return;
+    }
+    const ParamInfo& p = kParamTable[index];
+    if (formatCommonText(p, index, n, true, text, capacity)) return;
+    formatFixed(n, p.decimals, text, capacity);
+}
+
+int32_t parseControlText(int32_t index, const char* text) {
+    if (!isValidParam(index) || !text) return 0;
+    const ParamInfo& p = kParamTable[index];
+    switch (p.format) {
+    case ParamFormat::Cutoff: {
+        // "OFF" reads as no frequency: the lowest value, which for Lowcut is
+        // its off value and for Highcut the lowest filter step.
+        const int32_t step = frequencyToStep(parseFixed(text, 0));
+        return step == kMinusInfinityStep ? step : step + p.stepOffset;
+    }
+    case ParamFormat::Number:
+        if (p.hasOff && equalIgnoringCase(text, p.offText)) return p.offValue;
+        return parseFixed(text, p.decimals);
+    default:
+        return 0;
+    }
+}
+
+void formatFixed(int32_t value, int32_t decimals, char* text, size_t capacity) {
+    if (!text || capacity == 0) return;
+    if (decimals <= 0) {
+        snprintf(text, capacity, "%d", value);
+        return;
+    }
+    const int digits = decimals > 9 ? 9 : (int)decimals;  // 10^9 still fits
+    uint32_t unit = 1;
+    for (int i = 0; i < digits; ++i) unit *= 10;
+    // The magnitude as unsigned, so that the most negative int has one too.
+    const uint32_t magnitude = value < 0 ? 0u - (uint32_t)value : (uint32_t)value;
+    snprintf(text, capacity, "%s%u.%0*u", value < 0 ? "-" : "", magnitude / unit, digits & 15, magnitude % unit);
+}
+
+int32_t parseFixed(const char* text, int decimals) {
+    if (!text) return 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p && isSpace(*p)) ++p;
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    int64_t value = 0;
+    while (*p >= '0' && *p <= '9') value = pushDigit(value, *p++ - '0');
+    for (int i = 0; i < decimals; ++i) value = pushDigit(value, 0);
+    if (*p == '.' && decimals > 0) {
+        ++p;
+        // Exactly `decimals` fraction digits; a non-digit counts as 0 and
+        // ends the reading, further digits are ignored.
+        int64_t fraction = 0;
+        bool reading = true;
+        for (int i = 0; i < decimals; ++i) {
+            int digit = 0;
+            if (reading && *p >= '0' && *p <= '9')
+                digit = *p++ - '0';
+            else
+                reading = false;
+            fraction = fraction * 10 + digit;
+        }
+        value += fraction;
+        if (value > kSaturation) value = kSaturation;
+    }
+    return (int32_t)(negative ? -value : value);
+}
+
+int32_t frequencyToStep(int32_t hertz) {
+    if (hertz <= 0) return kMinusInfinityStep;
+    const double step = std::floor(100.0 * std::log10(0.05 * (double)hertz) + 0.5);
+    return (int32_t)step;  // |step| < 1000 for every int frequency
+}
+
+void formatPresetValues(const int32_t values[kNumParams], char* text, size_t capacity) {
+    if (!text || capacity == 0) return;
+    size_t used = 0;
+    text[0] = 0;
+    for (int32_t i = 0; i < kNumParams && used < capacity; ++i) {
+        const int written = snprintf(text + used, capacity - used, i == 0 ? "%d" : ",%d", values[i]);
+        if (written < 0) break;
+        used += (size_t)written;
+    }
+}
+
+int readPresetValues(const char* text, int32_t values[kNumParams]) {
+    if (!text) return 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    int count = 0;
+    while (count < kNumParams) {
+        if (count > 0) {
+            if (*p != ',') break;
+            ++p;
+        }
+        // As "%d": leading white space, an optional sign, at least one digit.
+        while (*p && isSpace(*p)) ++p;
+        bool negative = false;
+        if (*p == '-' || *p == '+') negative = *p++ == '-';
+        if (!(*p >= '0' && *p <= '9')) break;
+        int64_t value = 0;
+        while (*p >= '0' && *p <= '9') value = pushDigit(value, *p++ - '0');
+        values[count++] = (int32_t)(negative ? -value : value);
+    }
+    return count;
 }
