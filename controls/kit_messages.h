@@ -66,7 +66,9 @@ constexpr UINT GRFM_SETHOLD = WM_USER + 2203;
 constexpr UINT GRFM_SETDUCK = WM_USER + 2204;
 constexpr UINT GRFM_SETLOOKAHEAD = WM_USER + 2205;
 
-// Window class names
+// Window class names. Fixed: they are registered in the host's process,
+// where hosts, users' tools and other copies of the kit know the windows by
+// them; they must never change.
 constexpr const char* kPushButtonClass = "qv:PushButton";
 constexpr const char* kSliderClass = "qv:Slider";
 constexpr const char* kEditClass = "qv:Edit";

@@ -187,7 +187,7 @@ LRESULT GateEditor::onGetPresetData(WPARAM wParam) {
 }
 
 void GateEditor::onFirstTick() {
-    firstTick = 0;
+    firstTick = false;
     markUndo(kUndoTagCommand);
     for (int32_t i = 0; i < kNumParams; ++i) gate->otherSetup[i] = gate->getControl(i);
     HWND bypass = item(kIdBypassButton);

@@ -59,7 +59,7 @@ bool isToolWindow(HWND window) {
 
 AEffEditor* createGateEditor(GateEffect* effect) { return new (std::nothrow) GateEditor(effect); }
 
-GateEditor::GateEditor(GateEffect* effect) : AEffEditor(effect), gate(effect), firstTick(1) {}
+GateEditor::GateEditor(GateEffect* effect) : AEffEditor(effect), gate(effect), firstTick(true) {}
 
 GateEditor::~GateEditor() {
     // A host that closes the effect with the editor still open (some do)
@@ -120,7 +120,7 @@ bool GateEditor::open(void* parentWindow) {
     refreshControls(0);
     refreshMeters();
     if (window) SetTimer(window, kMeterTimerId, kMeterTimerMs, nullptr);
-    firstPaint = 1;
+    firstPaint = true;
     return true;
 }
 
@@ -169,7 +169,7 @@ void GateEditor::destroyResources() {
 
 LRESULT GateEditor::onEraseBackground(HDC dc) {
     if (firstPaint) {
-        firstPaint = 0;
+        firstPaint = false;
         // Inside a tool-window frame the first paint can come out partial;
         // one full repaint fixes it.
         HWND parent = GetParent(window);

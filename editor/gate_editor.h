@@ -19,6 +19,8 @@ class PresetLibrary;
 constexpr int kEditorWidth = 506;
 constexpr int kEditorHeight = 316;
 
+// Fixed: hosts and users' tools find the editor window by this class name;
+// it must never change.
 constexpr const char* kEditorWindowClass = "qvGateWindowClass";
 constexpr UINT_PTR kMeterTimerId = 1;
 constexpr UINT kMeterTimerMs = 50;
@@ -180,8 +182,8 @@ private:
     bool fontOwned = false;
     HBITMAP indicators[kIndicatorCount] = {};
     bool opened = false;  // between open and close, even when the window failed
-    int firstTick = 1;
-    int firstPaint = 0;
+    bool firstTick = true;
+    bool firstPaint = false;
     const SkinImage* images[kEditorImageCount] = {};
 };
 

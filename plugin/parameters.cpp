@@ -18,9 +18,9 @@ const char* const kListenShortTexts[] = {"Audio", "Sidech."};
 // name, label, min, max, default, kind,
 //   format, decimals, stepOffset, hasOff, offValue, offText, texts, shortTexts
 const ParamInfo kParamTable[kNumParams] = {
-    {"Lowcut", "Hz", 0, 301, 0, ParamKind::Ranged,
+    {"Lowcut", "Hz", kLowcutOff, 301, kLowcutOff, ParamKind::Ranged,
      ParamFormat::Cutoff, 0, kLowcutStepOffset, true, kLowcutOff, "OFF", nullptr, nullptr},
-    {"Highcut", "Hz", 1, 301, 301, ParamKind::Ranged,
+    {"Highcut", "Hz", 1, kHighcutOff, kHighcutOff, ParamKind::Ranged,
      ParamFormat::Cutoff, 0, kHighcutStepOffset, true, kHighcutOff, "OFF", nullptr, nullptr},
     {"Threshold", "dB", -600, 0, -600, ParamKind::Ranged,
      ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},

@@ -52,7 +52,9 @@ constexpr size_t kLibraryPathSize = MAX_PATH;  // 259 characters + terminator
 // this text counts as a missing key.
 constexpr const char* kKeyNotFound = "KEY_NOT_FOUND";
 
-// What the library and the editor use everywhere.
+// What the library and the editor use everywhere. Fixed: preset files carry
+// the display name ("PluginName") and the identity, and users' libraries are
+// found by the file name; changing any of them strands every saved preset.
 constexpr const char* kPresetDisplayName = "ru:Zevu";
 constexpr const char* kPresetIdentity =
     "SOFTWARE\\Classes\\CLSID\\{5B2E7C14-0A93-4F6D-9E21-C8D4F07A3B65}";
