@@ -169,10 +169,13 @@ void formatParamDisplay(int32_t index, int32_t n, char* text, size_t capacity) {
     }
     const ParamInfo& p = kParamTable[index];
     if (formatCommonText(p, index, n, false, text, capacity)) return;
-    if (p.decimals == 0)
+    if (p.decimals <= 0) {
         snprintf(text, capacity, "%d", n);
-    else
-        snprintf(text, capacity, "%.1f", n * 0.1);
+        return;
+    }
+    // n * 0.1 for tenths, as a host has always been shown them.
+    const double scale = p.decimals == 1 ? 0.1 : std::pow(10.0, -(double)p.decimals);
+    snprintf(text, capacity, "%.*f", (int)p.decimals, n * scale);
 }
 
 void formatControlText(int32_t index, int32_t n, char* text, size_t capacity) {

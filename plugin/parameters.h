@@ -34,9 +34,10 @@ enum class ParamFormat : uint8_t {
     Choice,  // one text per control value, from minValue up
 };
 
-// Everything the rest of the plug-in knows about a parameter. The engine's
-// "off" values and filter steps, the editor's slider ranges, texts and typed
-// values, and the preset texts are all derived from these rows.
+// Everything the rest of the plug-in knows about a parameter. The off values
+// and filter steps are the engine's own (dsp/control_values.h); the host's
+// texts, the editor's slider ranges, texts and typed values, and the preset
+// texts are all derived from these rows.
 struct ParamInfo {
     const char* name;   // reported to the host
     const char* label;  // unit text
@@ -45,7 +46,7 @@ struct ParamInfo {
     int32_t defaultValue;
     ParamKind kind;
     ParamFormat format;
-    int32_t decimals;    // Number: decimals shown (0 or 1)
+    int32_t decimals;    // Number: decimals shown
     int32_t stepOffset;  // Cutoff: control value n is filter step n - stepOffset
     bool hasOff;         // offValue shows as offText instead of a number
     int32_t offValue;
