@@ -21,7 +21,8 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
     std::atomic<bool> finite{true};
-    long lightChanges = 0;
+    std::atomic<long> ticks{0};
+    std::atomic<long> lightChanges{0};
     bool countsValid = true;
 
     std::thread audio([&] {
@@ -60,23 +61,24 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
                    mb.minGain.load(std::memory_order_relaxed);
             fx.meters.meterReset.store(1, std::memory_order_relaxed);
             for (int channel = 0; channel < 2; ++channel) {
-                if (clipCountdownTick(fx.clipCount[channel], fx.clipShown[channel])) ++lightChanges;
+                if (clipCountdownTick(fx.clipCount[channel], fx.clipShown[channel])) lightChanges.fetch_add(1);
                 // Processing only ever sets 6, and only a click clears: a dim
                 // light (1) never counts itself out, and nothing leaves 0..6.
                 const int32_t now = fx.clipCount[channel].load(std::memory_order_relaxed);
                 if (now < 0 || now > 6 || (fx.clipShown[channel] == 1 && now == 0)) countsValid = false;
             }
             if (tick % 97 == 96) clearClipCounts(fx.clipCount);
+            ticks.fetch_add(1);
             std::this_thread::yield();
         }
     });
 
-    while (blocks.load() < 3000) std::this_thread::yield();
+    while (blocks.load() < 3000 || ticks.load() < 500) std::this_thread::yield();
     stop.store(true);
     audio.join();
     host.join();
     editor.join();
     EXPECT_TRUE(finite.load());
     EXPECT_TRUE(countsValid);
-    EXPECT_GT(lightChanges, 0);  // the loud tone clipped and the lights followed
+    EXPECT_GT(lightChanges.load(), 0);  // the added blocks clipped and the lights followed
 }
