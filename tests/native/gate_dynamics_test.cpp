@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "support/gate_rig.h"
 
@@ -123,6 +124,27 @@ TEST(GateDynamics, HoldFollowsARateChangeWithoutASuspend) {
     while (firstRelease < t.g1.size() && t.g1[firstRelease] == 1.0f) ++firstRelease;
     EXPECT_EQ(959, (int32_t)(firstRelease - 100));
     EXPECT_EQ(960, rig.fx().holdSamples);
+}
+
+TEST(GateDynamics, UnusableRatesWhileRunningAreIgnored) {
+    // Hosts pass garbage rates too; each must leave the running gate as it
+    // was (a denormal rate would read as 0 in the engine and poison the
+    // coefficients with NaN).
+    const float rates[] = {0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::denorm_min(), 1.0e-3f, 1.0e9f};
+    for (const float rate : rates) {
+        SCOPED_TRACE(rate);
+        Rig rig(48000.0f);
+        rig.set(kHighcut, 200).set(kPunchMode, 2).set(kPunchLevel, 60).set(kHold, 10).resume();
+        rig.run(Stereo(512, 0.5f, 0.5f));
+        rig.dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+        rig.dispatch(effSetBlockSizeAndSampleRate, 0, 512, nullptr, rate);
+        const Stereo out = rig.run(sine(4096, 300.0, 48000.0, 0.5f));
+        EXPECT_EQ(48000.0f, rig.fx().getSampleRate());
+        EXPECT_EQ(480, rig.fx().holdSamples);
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << i;
+        EXPECT_GT(peakOf(out.l, 2048, 4096), 0.4f);
+    }
 }
 
 TEST(GateDynamics, SecondStageFlushesToSilenceBelowItsLimit) {
