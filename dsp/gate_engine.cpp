@@ -129,6 +129,14 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
     const int32_t punchSamples = s.punchSamples;
     const float openLevel = setup.openLevel;
     const float closedLevel = setup.closedLevel;
+    // A release step of stage 1 that ends below its limit is flushed to 0,
+    // which ends a decay toward silence. Rising from 0 with a step below the
+    // limit (a long release toward a low level), the flush holds the gain at
+    // 0 until an opening lifts it. With an open level of 0 (a ducker down to
+    // silence) no opening ever does, so there such a step ends at the limit
+    // and the release goes on from it. Nothing else can end below the limit
+    // there: the closed level is the output level, at least -30 dB.
+    const float stage1Floor = openLevel == 0.0f ? kStage1Snap : 0.0f;
     const Pair guard = splat(kDenormalGuard);
     const Pair largest = splat(FLT_MAX);
 
@@ -185,7 +193,7 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
                 g1 = closedLevel;
             } else {
                 g1 += d1 * release;
-                if (g1 < kStage1Snap) g1 = 0.0f;
+                if (g1 < kStage1Snap) g1 = stage1Floor;
             }
             const float d2 = g1 - g2;
             if (std::fabs(d2) < kStage2Snap) {

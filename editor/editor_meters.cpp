@@ -6,6 +6,7 @@
 
 #include "controls/kit_messages.h"
 #include "editor/gate_editor.h"
+#include "plugin/clip_countdown.h"
 #include "plugin/gate_effect.h"
 
 namespace {
@@ -75,22 +76,14 @@ void GateEditor::refreshMeters() {
 
 void GateEditor::updateClipLights() {
     static const int kLights[2] = {kIdClipLightL, kIdClipLightR};
+    static const int kLightFor[3] = {kLightOff, kLightDarkRed, kLightRed};
     for (int channel = 0; channel < 2; ++channel) {
-        int32_t count = gate->clipCount[channel].load(std::memory_order_relaxed);
-        if (count != gate->clipShown[channel]) {
-            setLight(kLights[channel], count == 0 ? kLightOff : count == 1 ? kLightDarkRed : kLightRed);
-            gate->clipShown[channel] = count;
-        }
-        // Count down unless processing has just set the counter afresh.
-        if (count > 1)
-            gate->clipCount[channel].compare_exchange_strong(count, count - 1, std::memory_order_relaxed);
+        if (clipCountdownTick(gate->clipCount[channel], gate->clipShown[channel]))
+            setLight(kLights[channel], kLightFor[(int)clipLightFor(gate->clipShown[channel])]);
     }
 }
 
-void GateEditor::onClipLightClick() {
-    gate->clipCount[0].store(0, std::memory_order_relaxed);
-    gate->clipCount[1].store(0, std::memory_order_relaxed);
-}
+void GateEditor::onClipLightClick() { clearClipCounts(gate->clipCount); }
 
 void GateEditor::onReadoutClick(int id) {
     const int left = id == kIdReadoutSidechain ? kIdMeterSidechainL : kIdMeterOutputL;

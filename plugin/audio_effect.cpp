@@ -138,7 +138,9 @@ void AudioEffect::getParameterName(int32_t, char* text) {
 
 void AudioEffect::setSampleRate(float rate) {
     // A rate the gate cannot work with is ignored; the previous one stays.
-    if (rate > 0.0f && rate < 10.0e6f) sampleRate.store(rate, std::memory_order_relaxed);
+    // Below 1 Hz that includes denormal rates, which the engine's
+    // flush-to-zero mode would read as 0.
+    if (rate >= 1.0f && rate < 10.0e6f) sampleRate.store(rate, std::memory_order_relaxed);
 }
 
 void AudioEffect::setBlockSize(int32_t size) {

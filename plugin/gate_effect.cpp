@@ -8,8 +8,14 @@
 #include "dsp/gate_engine.h"
 
 void defaultProgram(GateProgram& program) {
-    for (int32_t i = 0; i < kNumParams; ++i)
-        program.values[i] = controlToNormalised(i, kParamTable[i].defaultValue);
+    // The stored values are the floats nearest these fractions; hosts keep
+    // them in projects. Converting the default control values instead gives
+    // Hold and Release one unit in the last place lower (the conversion
+    // multiplies by a rounded 1/range). Each still converts to its default.
+    static const double kDefaultValues[kNumParams] = {
+        0.0, 1.0, 0.0, 10.0 / 9999.0, 0.004, 195.0 / 3995.0, 0.0, 0.0, 0.0, 0.0, 980.0 / 15980.0, 1.0, 0.0, 0.0,
+    };
+    for (int32_t i = 0; i < kNumParams; ++i) program.values[i] = (float)kDefaultValues[i];
     copyHostText(program.name, kDefaultProgramName, sizeof(program.name));
 }
 
@@ -143,6 +149,13 @@ void GateEffect::resume() {
     clipCount[1].store(0, std::memory_order_relaxed);
     meters.clear();
     resetGateEngine(*this);
+    coefficientsStale.store(true, std::memory_order_release);
+}
+
+void GateEffect::setSampleRate(float rate) {
+    AudioEffectX::setSampleRate(rate);
+    // Hosts may change the rate without a suspend; the next block then
+    // derives its coefficients (hold, release, filters) from the new rate.
     coefficientsStale.store(true, std::memory_order_release);
 }
 

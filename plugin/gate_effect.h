@@ -35,6 +35,7 @@ public:
     void getParameterName(int32_t index, char* text) override;
     void suspend() override;
     void resume() override;
+    void setSampleRate(float rate) override;
 
     // Control-value operations used by the editor and presets.
     int32_t getControl(int32_t index) const;

@@ -1,6 +1,7 @@
 // The effect object through the entry point, as a host drives it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -95,6 +96,45 @@ TEST(Effect, FreshInstanceHasTheDefaultProgram) {
     EXPECT_EQ("", p.text(effGetParamLabel, 7));
 }
 
+namespace {
+
+// The float nearest p/q, found with exact arithmetic: f * q - p is exact in
+// double precision for a float f and a q below 2^16.
+float nearestFloat(int32_t p, int32_t q) {
+    const float f = (float)((double)p / (double)q);
+    float best = f;
+    for (float c : {std::nextafter(f, -1.0f), std::nextafter(f, 2.0f)})
+        if (std::fabs((double)c * q - p) < std::fabs((double)best * q - p)) best = c;
+    return best;
+}
+
+}  // namespace
+
+TEST(Effect, DefaultProgramHoldsTheFloatsNearestItsFractions) {
+    // Hosts store these values in projects; the conversion of the control
+    // value (10 * rounded 1/2500 for Hold) would be one step lower.
+    struct Case {
+        int32_t index, numerator, denominator, control;
+    };
+    const Case cases[] = {
+        {kLowcut, 0, 1, 0},        {kHighcut, 1, 1, 301},        {kThreshold, 0, 1, -600},
+        {kAttack, 10, 9999, 10},   {kHold, 4, 1000, 10},         {kRelease, 195, 3995, 200},
+        {kDepth, 0, 1, -401},      {kDuck, 0, 1, 0},             {kPunchMode, 0, 1, 0},
+        {kPunchLevel, 0, 1, 0},    {kPunchTune, 980, 15980, 1000}, {kOutput, 1, 1, 0},
+        {kListen, 0, 1, 0},        {kLookahead, 0, 1, 0},
+    };
+    Plugin p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kParamTable[c.index].name);
+        const float expected = nearestFloat(c.numerator, c.denominator);
+        EXPECT_EQ(expected, p.e->getParameter(p.e, c.index));
+        EXPECT_EQ(expected, p.effect()->currentProgram()->values[c.index]);
+        EXPECT_EQ(c.control, normalisedToControl(c.index, expected));
+    }
+    EXPECT_EQ(0.004f, p.e->getParameter(p.e, kHold));
+    EXPECT_NE(controlToNormalised(kHold, 10), p.e->getParameter(p.e, kHold));
+}
+
 TEST(Effect, TextsNeverOverrunAndBadIndexesWriteNothing) {
     Plugin p;
     p.e->setParameter(p.e, kListen, 1.0f);
@@ -102,6 +142,7 @@ TEST(Effect, TextsNeverOverrunAndBadIndexesWriteNothing) {
     std::memset(buffer, 'x', sizeof(buffer));
     p.dispatch(effGetParamDisplay, kListen, 0, buffer);
     EXPECT_LE(std::strlen(buffer), (size_t)kVstMaxParamStrLen);
+    EXPECT_STREQ("Sidechai", buffer);  // what the help page says hosts show
     std::memset(buffer, 'x', sizeof(buffer));
     p.dispatch(effGetParamName, kPunchLevel, 0, buffer);
     EXPECT_STREQ("PunchLevel", buffer);

@@ -129,6 +129,22 @@ TEST(GateAudioPath, MetersMergeUntilTheEditorResetsThem) {
     EXPECT_EQ(0, fx.meters.meterReset.load());
 }
 
+TEST(GateAudioPath, TheMeterBlockReportsTheAppliedGainNotTheFirstStage) {
+    // In a release the first stage leads and the second, the gain applied to
+    // the audio, lags behind it: the block's lowest gain is the second's.
+    Rig rig;
+    rig.set(kAttack, 0).set(kHold, 0).set(kThreshold, -200).set(kRelease, 20).resume();
+    GateEffect& fx = rig.fx();
+    Stereo in(100, 0.5f, 0.5f);
+    in.append(Stereo(300, 0.01f, 0.01f));
+    fx.meters.meterReset.store(1);
+    const Stereo out = rig.run(in, 0);
+    const float applied = fx.gainStage2;  // falling through the release: its lowest is its last
+    EXPECT_LT(fx.gainStage1, 0.9f * applied);
+    EXPECT_EQ(applied, fx.meters.minGain.load());
+    EXPECT_EQ((0.01f + 1.0e-30f) * applied, out.l[399]);
+}
+
 TEST(GateAudioPath, AnEmptyCallWritesNothingButHandsOverTheMeters) {
     Rig rig;
     rig.resume();

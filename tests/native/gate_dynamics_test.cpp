@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "support/gate_rig.h"
 
@@ -108,6 +109,66 @@ TEST(GateDynamics, HoldKeepsTheGateOpenForItsSamples) {
     }
 }
 
+TEST(GateDynamics, HoldFollowsARateChangeWithoutASuspend) {
+    // A host may switch the rate while the effect runs; the next block must
+    // count hold (and every other time) in samples of the new rate.
+    Rig rig(44100.0f);
+    rig.set(kAttack, 0).set(kHold, 10).set(kRelease, 5).set(kThreshold, -200).resume();
+    rig.run(Stereo(512, 0.0f, 0.0f));
+    EXPECT_EQ(441, rig.fx().holdSamples);
+    rig.dispatch(effSetSampleRate, 0, 0, nullptr, 96000.0f);
+    Stereo in(100, 0.5f, 0.5f);
+    in.append(Stereo(2000, 0.0f, 0.0f));
+    const Trace t = traceGain(rig, in);
+    size_t firstRelease = 100;
+    while (firstRelease < t.g1.size() && t.g1[firstRelease] == 1.0f) ++firstRelease;
+    EXPECT_EQ(959, (int32_t)(firstRelease - 100));
+    EXPECT_EQ(960, rig.fx().holdSamples);
+}
+
+TEST(GateDynamics, UnusableRatesWhileRunningAreIgnored) {
+    // Hosts pass garbage rates too; each must leave the running gate as it
+    // was (a denormal rate would read as 0 in the engine and poison the
+    // coefficients with NaN).
+    const float rates[] = {0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::denorm_min(), 1.0e-3f, 1.0e9f};
+    for (const float rate : rates) {
+        SCOPED_TRACE(rate);
+        Rig rig(48000.0f);
+        rig.set(kHighcut, 200).set(kPunchMode, 2).set(kPunchLevel, 60).set(kHold, 10).resume();
+        rig.run(Stereo(512, 0.5f, 0.5f));
+        rig.dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+        rig.dispatch(effSetBlockSizeAndSampleRate, 0, 512, nullptr, rate);
+        const Stereo out = rig.run(sine(4096, 300.0, 48000.0, 0.5f));
+        EXPECT_EQ(48000.0f, rig.fx().getSampleRate());
+        EXPECT_EQ(480, rig.fx().holdSamples);
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << i;
+        EXPECT_GT(peakOf(out.l, 2048, 4096), 0.4f);
+    }
+}
+
+TEST(GateDynamics, SecondStageFlushesToSilenceBelowItsLimit) {
+    // Toward silence the second stage steps down until a step would end
+    // below 1e-8, and that step ends at 0 instead: the last gain above 0 is
+    // at least the limit, and one more step from it would be below it.
+    for (int32_t release : {5, 100}) {
+        Rig rig;
+        snappy(rig).set(kRelease, release).set(kThreshold, -200).resume();
+        Stereo in(64, 0.5f, 0.5f);
+        in.append(Stereo(40000, 0.0f, 0.0f));
+        const Trace t = traceGain(rig, in);
+        update(rig);
+        const float coef = rig.fx().releaseCoef;
+        size_t zero = 64;
+        while (zero < t.g2.size() && t.g2[zero] != 0.0f) ++zero;
+        ASSERT_LT(zero, t.g2.size()) << release;
+        const float last = t.g2[zero - 1];
+        EXPECT_EQ(0.0f, t.g1[zero - 1]) << release;  // the first stage is already at 0
+        EXPECT_GE(last, 1.0e-8f) << release;
+        EXPECT_LT(last + (0.0f - last) * coef, 1.0e-8f) << release;
+    }
+}
+
 TEST(GateDynamics, ReleaseSnapsToTheClosedLevelExactly) {
     for (int32_t depth : {-401, -400, -60}) {
         Rig rig;
@@ -159,6 +220,37 @@ TEST(GateDynamics, DuckLowersTheSignalWhileTheSidechainIsLoud) {
     EXPECT_NEAR(0.01f, out.l[4409], 1e-7f);
     EXPECT_EQ(0.0f, peakOf(out.l, 4411, 8820));
     EXPECT_NEAR(0.01f, out.l[13229], 1e-7f);
+}
+
+TEST(GateDynamics, ADuckerDownToSilenceAlwaysComesBack) {
+    // With Depth -Inf. the ducker's loud passage takes the gain to 0, and
+    // only the release brings it back. Its first step from 0 is the output
+    // level times the release coefficient, below the first stage's flush
+    // limit of 1e-5 for long releases (4 s at 192 kHz) or low output levels
+    // (1 s at -30 dB, 44.1 kHz); the release must still arrive, in its time.
+    struct Case {
+        float rate;
+        int32_t release, output;
+    };
+    const Case cases[] = {{192000.0f, 4000, 0}, {44100.0f, 1000, -300}, {48000.0f, 200, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, release " << c.release << " ms, output " << c.output);
+        Rig rig(c.rate);
+        rig.set(kDuck, 1).set(kDepth, -401).set(kAttack, 0).set(kHold, 0).set(kThreshold, -200);
+        rig.set(kRelease, c.release).set(kOutput, c.output).resume();
+        rig.run(Stereo(1000, 0.5f, 0.5f));  // loud: ducked to silence
+        EXPECT_EQ(0.0f, rig.fx().gainStage2);
+        const float level = rig.fx().outputGain;
+        const size_t releaseSamples = (size_t)((double)c.release * (double)c.rate / 1000.0);
+        rig.run(Stereo(releaseSamples, 0.01f, 0.01f), 4096);
+        // The first stage covers 97.95 % of the way in the release time.
+        EXPECT_NEAR(0.9795f * level, rig.fx().gainStage1, 0.01f * level);
+        // Then both stages settle; with steps this small each stage stops
+        // where they round to nothing, within about 0.6 % of its target.
+        const Stereo out = rig.run(Stereo(2 * releaseSamples, 0.01f, 0.01f), 4096);
+        EXPECT_NEAR(0.01f * level, out.l.back(), 0.0002f * level);
+        EXPECT_NEAR(0.01f * level, out.r.back(), 0.0002f * level);
+    }
 }
 
 TEST(GateDynamics, ListenPlaysTheSidechainUndelayedAndLeavesTheDelayAlone) {
@@ -268,18 +360,29 @@ TEST(GateDynamics, TunedPunchBoostsItsBandAndNotElsewhere) {
     }
 }
 
-TEST(GateDynamics, BothChannelsGetTheSameGain) {
-    Rig rig;
-    rig.set(kThreshold, -200).set(kRelease, 50).resume();
-    Stereo in(6000, 0.0f, 0.002f);  // the right channel alone never opens the gate
-    for (size_t i = 1000; i < 2500; ++i) in.l[i] = (float)std::sin(0.05 * (double)i) * 0.6f;
-    const Trace t = traceGain(rig, in);
-    bool opened = false;
-    for (size_t i = 0; i < in.size(); ++i) {
-        ASSERT_EQ((in.r[i] + kGuard) * t.g2[i], t.out.r[i]) << i;
-        ASSERT_EQ((in.l[i] + kGuard) * t.g2[i], t.out.l[i]) << i;
-        opened |= t.g2[i] > 0.9f;
+TEST(GateDynamics, EitherChannelOpensTheGateForBoth) {
+    // One channel carries a burst, the other a tone too quiet to open the
+    // gate on its own: the burst opens it for both, whichever side it is on.
+    for (const bool burstOnRight : {false, true}) {
+        SCOPED_TRACE(burstOnRight ? "burst on the right" : "burst on the left");
+        Rig rig;
+        rig.set(kThreshold, -200).set(kRelease, 50).resume();
+        Stereo in(6000, 0.0f, 0.002f);
+        for (size_t i = 1000; i < 2500; ++i) in.l[i] = (float)std::sin(0.05 * (double)i) * 0.6f;
+        if (burstOnRight) std::swap(in.l, in.r);
+        const std::vector<float>& quiet = burstOnRight ? in.l : in.r;
+        const Trace t = traceGain(rig, in);
+        for (size_t i = 0; i < in.size(); ++i) {
+            ASSERT_EQ((in.r[i] + kGuard) * t.g2[i], t.out.r[i]) << i;
+            ASSERT_EQ((in.l[i] + kGuard) * t.g2[i], t.out.l[i]) << i;
+        }
+        EXPECT_EQ(0.0f, t.g2[999]);  // the quiet channel alone kept it shut
+        EXPECT_GT(t.g2[1500], 0.99f);
+        const Stereo& out = t.out;
+        EXPECT_NEAR(0.002f, (burstOnRight ? out.l : out.r)[2000], 0.00002f);
+        EXPECT_EQ(0.002f, quiet[2000]);
+        // Each channel's sidechain peak is metered on its own side.
+        const float burstPeak = peakOf(burstOnRight ? in.r : in.l, 0, in.size());
+        EXPECT_EQ(burstPeak + kGuard, burstOnRight ? rig.fx().meters.scPeakR.load() : rig.fx().meters.scPeakL.load());
     }
-    EXPECT_TRUE(opened);
-    EXPECT_GT(t.out.r[2000], 0.0019f);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "plugin/clip_countdown.h"
 #include "support/gate_rig.h"
 
 using namespace gate_test;
@@ -20,6 +21,9 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
     std::atomic<bool> finite{true};
+    std::atomic<long> ticks{0};
+    std::atomic<long> lightChanges{0};
+    bool countsValid = true;
 
     std::thread audio([&] {
         Stereo in = sine(256, 330.0, 44100.0, 0.6f);
@@ -47,26 +51,34 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
     });
     std::thread editor([&] {
         // The editor's timer: read the five values, then hand the block back;
-        // count the clip lights down.
+        // count the clip lights down with the editor's own countdown, and now
+        // and then clear them as a click on a clip light does.
         volatile float sink = 0.0f;
-        while (!stop.load()) {
+        for (int tick = 0; !stop.load(); ++tick) {
             const MeterBlock& mb = fx.meters;
             sink = sink + mb.scPeakL.load(std::memory_order_relaxed) + mb.scPeakR.load(std::memory_order_relaxed) +
                    mb.outPeakL.load(std::memory_order_relaxed) + mb.outPeakR.load(std::memory_order_relaxed) +
                    mb.minGain.load(std::memory_order_relaxed);
             fx.meters.meterReset.store(1, std::memory_order_relaxed);
-            for (auto& c : fx.clipCount) {
-                const int32_t v = c.load(std::memory_order_relaxed);
-                if (v > 0) c.store(v - 1, std::memory_order_relaxed);
+            for (int channel = 0; channel < 2; ++channel) {
+                if (clipCountdownTick(fx.clipCount[channel], fx.clipShown[channel])) lightChanges.fetch_add(1);
+                // Processing only ever sets 6, and only a click clears: a dim
+                // light (1) never counts itself out, and nothing leaves 0..6.
+                const int32_t now = fx.clipCount[channel].load(std::memory_order_relaxed);
+                if (now < 0 || now > 6 || (fx.clipShown[channel] == 1 && now == 0)) countsValid = false;
             }
+            if (tick % 97 == 96) clearClipCounts(fx.clipCount);
+            ticks.fetch_add(1);
             std::this_thread::yield();
         }
     });
 
-    while (blocks.load() < 3000) std::this_thread::yield();
+    while (blocks.load() < 3000 || ticks.load() < 500) std::this_thread::yield();
     stop.store(true);
     audio.join();
     host.join();
     editor.join();
     EXPECT_TRUE(finite.load());
+    EXPECT_TRUE(countsValid);
+    EXPECT_GT(lightChanges.load(), 0);  // the added blocks clipped and the lights followed
 }
