@@ -1,7 +1,13 @@
 # Sourced by the scripts that run Windows programs: a private Wine prefix in
-# the build tree and a headless X server that we start and stop by PID.
+# the build tree (GATE_BUILD_ROOT, default build/) and a headless X server
+# that we start and stop by PID.
 gate_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export WINEPREFIX="${WINEPREFIX:-$gate_root/build/wineprefix}"
+gate_build_root="${GATE_BUILD_ROOT:-$gate_root/build}"
+case "$gate_build_root" in
+  /*) ;;
+  *) gate_build_root="$gate_root/$gate_build_root" ;;  # the scripts work from the source folder
+esac
+export WINEPREFIX="${WINEPREFIX:-$gate_build_root/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 GATE_XVFB_PID=""
