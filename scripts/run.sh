@@ -19,9 +19,7 @@ done
 "$here/scripts/setup.sh" || exit 1
 "$here/scripts/build.sh" native win32 win64 || exit 1
 source "$here/scripts/wine-env.sh"
-GATE_FORCE_XVFB=1 gate_start_x || exit 1
-trap 'gate_stop_wine; gate_stop_x' EXIT
-gate_prepare_prefix
+gate_wine_session || exit 1
 
 root="${GATE_BUILD_ROOT:-$here/build}"
 bin="$root/win32/bin"

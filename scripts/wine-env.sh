@@ -62,3 +62,11 @@ gate_prepare_prefix() {
 gate_stop_wine() {
   wineserver -k 2>/dev/null || true
 }
+
+# For a script that runs Windows programs: its own X server and the prepared
+# prefix, both stopped when the script exits.
+gate_wine_session() {
+  GATE_FORCE_XVFB=1 gate_start_x || return 1
+  trap 'gate_stop_wine; gate_stop_x' EXIT
+  gate_prepare_prefix
+}
