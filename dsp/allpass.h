@@ -11,7 +11,12 @@
 //
 // The first-order step reads x1 before the second-order step moves it on.
 // After every second-order step y2nd equals y1, so the pair state keeps one.
+//
+// Lanes are moved between vectors with SSE2 intrinsics, which GCC and clang
+// both accept; moving and selecting lanes copies bits and rounds nothing.
 #pragma once
+
+#include <emmintrin.h>
 
 #include "dsp/gate_state.h"
 
@@ -104,20 +109,27 @@ inline Pair bothFiltersStep(QuadState& s, const QuadCoefficients& k, Pair x) {
     return (a + b * k.sign) * splat(0.5f);
 }
 
-// Lane selections for the skewed four-lane loop.
-constexpr PairBits kHighcutLanes = {0, 1, 6, 7};  // new lowcut lanes, old highcut lanes
-constexpr PairBits kLowcutLanes = {4, 5, 2, 3};   // old lowcut lanes, new highcut lanes
+// Lane selections for the skewed four-lane loop: all ones in the lanes that
+// keepLanes takes from the kept state.
+constexpr PairBits kHighcutLanes = {0, 0, -1, -1};  // new lowcut lanes, old highcut lanes
+constexpr PairBits kLowcutLanes = {-1, -1, 0, 0};   // old lowcut lanes, new highcut lanes
 
 // Lanes 0, 1 from x, lanes 2, 3 from lanes 0, 1 of q (the lowcut's output).
-inline Pair mergeLanes(Pair x, Pair q) { return __builtin_shuffle(x, q, PairBits{0, 1, 4, 5}); }
-// The highcut's output as a pair.
-inline Pair upperLanes(Pair q) { return __builtin_shuffle(q, Pair{0.0f, 0.0f, 0.0f, 0.0f}, PairBits{2, 3, 4, 5}); }
+inline Pair mergeLanes(Pair x, Pair q) { return (Pair)_mm_movelh_ps((__m128)x, (__m128)q); }
+// The highcut's output as a pair: lanes 2, 3 of q in lanes 0, 1, zeros above.
+inline Pair upperLanes(Pair q) { return (Pair)_mm_movehl_ps(_mm_setzero_ps(), (__m128)q); }
+
+// Lanes of keep where mask is all ones, lanes of v elsewhere.
+inline Pair selectLanes(Pair v, Pair keep, PairBits mask) {
+    const __m128 m = _mm_castsi128_ps((__m128i)mask);
+    return (Pair)_mm_or_ps(_mm_and_ps(m, (__m128)keep), _mm_andnot_ps(m, (__m128)v));
+}
 
 // Restores the lanes of s that must not have moved, from keep.
 inline void keepLanes(QuadState& s, const QuadState& keep, PairBits mask) {
-    s.y1st = __builtin_shuffle(s.y1st, keep.y1st, mask);
-    s.y1 = __builtin_shuffle(s.y1, keep.y1, mask);
-    s.y2 = __builtin_shuffle(s.y2, keep.y2, mask);
-    s.x1 = __builtin_shuffle(s.x1, keep.x1, mask);
-    s.x2 = __builtin_shuffle(s.x2, keep.x2, mask);
+    s.y1st = selectLanes(s.y1st, keep.y1st, mask);
+    s.y1 = selectLanes(s.y1, keep.y1, mask);
+    s.y2 = selectLanes(s.y2, keep.y2, mask);
+    s.x1 = selectLanes(s.x1, keep.x1, mask);
+    s.x2 = selectLanes(s.x2, keep.x2, mask);
 }

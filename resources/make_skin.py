@@ -6,7 +6,8 @@ Manager (506, 231, 235, 236), all into resources/art/, plus previews into
 resources/preview/.
 
 Run with Debian's python3 and python3-pil:  /usr/bin/python3 resources/make_skin.py
-Every random choice uses a fixed seed, so a rerun rewrites identical files.
+(--out DIR writes DIR/art/ and DIR/preview/ instead). Every random choice uses
+a fixed seed, so a rerun rewrites identical files.
 
 The look: a light silver-grey brushed panel lit from the top left, sections
 divided by engraved lines, dark-grey captions beside every control, dB scales
@@ -16,6 +17,7 @@ six above them) are plain panel colour, identical row to row, so the editor can
 repeat them below the 314-pixel skin without a seam.
 """
 
+import argparse
 import math
 import os
 import random
@@ -25,8 +27,6 @@ import sys
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ART = os.path.join(HERE, "art")
-PREVIEW = os.path.join(HERE, "preview")
 FONTS = "/usr/share/fonts/truetype/liberation/"
 
 SKIN_W, SKIN_H = 506, 314
@@ -762,7 +762,7 @@ def light_image(colour, glow):
     return c
 
 
-LIGHT_SPECS = {
+LIGHT_STYLES = {
     111: ((66, 68, 72), 0.0),       # off: dark grey lens, still a lens
     112: ((112, 22, 18), 0.0),      # dark red
     113: ((255, 48, 36), 1.0),      # bright red
@@ -1187,12 +1187,18 @@ def enlarge(image, factor, background=(200, 202, 206)):
 
 # ---------------------------------------------------------------------------
 def main():
-    os.makedirs(ART, exist_ok=True)
-    os.makedirs(PREVIEW, exist_ok=True)
+    parser = argparse.ArgumentParser(description="Generates the editor's artwork.")
+    parser.add_argument("--out", default=HERE,
+                        help="folder that receives art/ and preview/ (default: the folder of this script)")
+    args = parser.parse_args()
+    art_dir = os.path.join(args.out, "art")
+    preview_dir = os.path.join(args.out, "preview")
+    os.makedirs(art_dir, exist_ok=True)
+    os.makedirs(preview_dir, exist_ok=True)
 
     skin = make_skin()
     problems = check_captions()
-    write_bmp24(os.path.join(ART, "skin_103.bmp"), skin)
+    write_bmp24(os.path.join(art_dir, "skin_103.bmp"), skin)
 
     images = {
         118: edit_face(40, 21),
@@ -1216,27 +1222,27 @@ def main():
              128: "meter_lit", 129: "meter_unlit", 130: "small_button", 135: "wide_button_normal",
              137: "wide_button_pressed", 139: "thumb_tall", 140: "thumb_short"}
     for rid, img in images.items():
-        write_raw(os.path.join(ART, "%s_%d.raw" % (names[rid], rid)), img)
+        write_raw(os.path.join(art_dir, "%s_%d.raw" % (names[rid], rid)), img)
 
     lights = {}
     light_names = {111: "light_off", 112: "light_dark_red", 113: "light_red", 141: "light_green",
                    142: "light_yellow"}
-    for rid, (colour, glow) in LIGHT_SPECS.items():
+    for rid, (colour, glow) in LIGHT_STYLES.items():
         lights[rid] = light_image(colour, glow)
-        write_bmp24(os.path.join(ART, "%s_%d.bmp" % (light_names[rid], rid)), lights[rid])
+        write_bmp24(os.path.join(art_dir, "%s_%d.bmp" % (light_names[rid], rid)), lights[rid])
 
     glyph_palette = [(255, 0, 255), (0x40, 0x40, 0x40)] + [(0, 0, 0)] * 14
-    write_bmp4(os.path.join(ART, "side_glyph_7500.bmp"), glyph_pixels(), glyph_palette)
+    write_bmp4(os.path.join(art_dir, "side_glyph_7500.bmp"), glyph_pixels(), glyph_palette)
 
     icon_previews = {}
     for rid, kind in ((506, "plugin"), (231, "preset"), (235, "folder_open"), (236, "folder_closed")):
-        icon_previews[rid] = write_icon(os.path.join(ART, "%s_%d.ico" % (kind, rid)), kind)
+        icon_previews[rid] = write_icon(os.path.join(art_dir, "%s_%d.ico" % (kind, rid)), kind)
 
     # Previews.
-    skin.to_image().save(os.path.join(PREVIEW, "skin.png"))
-    debug_overlay(skin).save(os.path.join(PREVIEW, "skin_debug.png"))
-    states_sheet(skin, images).save(os.path.join(PREVIEW, "states.png"))
-    mock_editor(skin, images, lights).save(os.path.join(PREVIEW, "editor_mock.png"))
+    skin.to_image().save(os.path.join(preview_dir, "skin.png"))
+    debug_overlay(skin).save(os.path.join(preview_dir, "skin_debug.png"))
+    states_sheet(skin, images).save(os.path.join(preview_dir, "states.png"))
+    mock_editor(skin, images, lights).save(os.path.join(preview_dir, "editor_mock.png"))
     sheet = Image.new("RGB", (900, 700), (200, 202, 206))
     x, y, row_h = 8, 8, 0
     for rid in sorted(images):
@@ -1264,13 +1270,13 @@ def main():
         sheet.paste(enlarge(big, 2, (255, 255, 255)), (x, y))
         sheet.paste(enlarge(small, 2, (255, 255, 255)), (x + 68, y))
         x += 110
-    sheet.save(os.path.join(PREVIEW, "images.png"))
+    sheet.save(os.path.join(preview_dir, "images.png"))
     icons = Image.new("RGB", (4 * 140 + 8, 140), (255, 255, 255))
     for k, rid in enumerate((506, 231, 236, 235)):
         big, small = icon_previews[rid]
         icons.paste(enlarge(big, 3, (255, 255, 255)), (8 + k * 140, 8))
         icons.paste(enlarge(small, 2, (255, 255, 255)), (8 + k * 140 + 100, 8))
-    icons.save(os.path.join(PREVIEW, "icons.png"))
+    icons.save(os.path.join(preview_dir, "icons.png"))
 
     if problems:
         for p in problems:

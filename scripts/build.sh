@@ -4,6 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
+source "$here/scripts/configure.sh"
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(native win32 win64)
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -18,9 +19,8 @@ for b in "${builds[@]}"; do
     *) echo "build: unknown build '$b'" >&2; exit 2 ;;
   esac
   dir="${GATE_BUILD_ROOT:-$here/build}/$b"
-  if [ ! -f "$dir/Makefile" ]; then
-    cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=Release "${tc[@]}" "${extra[@]}" >/dev/null
-  fi
+  gate_configure "$here" "$dir" -DCMAKE_BUILD_TYPE=Release "${tc[@]}" "${extra[@]}" ||
+    { echo "build: configuring $b failed" >&2; exit 1; }
   echo "build: $b"
   set +e
   cmake --build "$dir" -j "$jobs" 2>&1 | grep -v -E '^\[ *[0-9]+%\]'

@@ -2,17 +2,24 @@
 # The main job: builds everything, synthesises the demo clip and renders it
 # through the 32-bit plug-in in our host under Wine, as a host would, then
 # draws both waveforms on one scale. Leaves build/demo/input.wav, output.wav
-# and waveforms.png, prints the render summary, and copies the picture to
-# docs/images/demo-waveforms.png for the README; finally packs dist/.
+# and waveforms.png, prints the render summary, and finally packs dist/.
+# Usage: scripts/run.sh [--update-docs]
+#   --update-docs  also copy the picture to docs/images/demo-waveforms.png,
+#                  the one the README shows
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
+update_docs=""
+for arg in "$@"; do
+  case "$arg" in
+    --update-docs) update_docs=1 ;;
+    *) echo "usage: scripts/run.sh [--update-docs]" >&2; exit 2 ;;
+  esac
+done
 "$here/scripts/setup.sh" || exit 1
 "$here/scripts/build.sh" native win32 win64 || exit 1
 source "$here/scripts/wine-env.sh"
-GATE_FORCE_XVFB=1 gate_start_x || exit 1
-trap 'gate_stop_wine; gate_stop_x' EXIT
-gate_prepare_prefix
+gate_wine_session || exit 1
 
 root="${GATE_BUILD_ROOT:-$here/build}"
 bin="$root/win32/bin"
@@ -40,9 +47,12 @@ python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 "$python" "$here/scripts/plot_waveforms.py" input.wav output.wav waveforms.png \
   --title "threshold -24 dB, lowcut 100 Hz, depth -40 dB" || { echo "run: plot failed" >&2; exit 1; }
-mkdir -p "$here/docs/images"
-cp waveforms.png "$here/docs/images/demo-waveforms.png"
 echo "run: $demo/input.wav, $demo/output.wav, $demo/waveforms.png"
+if [ -n "$update_docs" ]; then
+  mkdir -p "$here/docs/images"
+  cp waveforms.png "$here/docs/images/demo-waveforms.png" || { echo "run: copying the picture failed" >&2; exit 1; }
+  echo "run: updated docs/images/demo-waveforms.png"
+fi
 
 echo "run: packaging"
 "$here/scripts/package.sh" --no-build || { echo "run: packaging failed" >&2; exit 1; }

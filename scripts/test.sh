@@ -9,9 +9,7 @@ cd "$here"
 "$here/scripts/build.sh" native win32 win64 || exit 1
 
 source "$here/scripts/wine-env.sh"
-GATE_FORCE_XVFB=1 gate_start_x || exit 1
-trap 'gate_stop_wine; gate_stop_x' EXIT
-gate_prepare_prefix
+gate_wine_session || exit 1
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 status=0
@@ -24,13 +22,9 @@ done
 if [ -z "${GATE_SKIP_TSAN:-}" ]; then
   echo "test: native-tsan"
   tsan="${GATE_BUILD_ROOT:-$here/build}/native-tsan"
-  tsan_flags="-fsanitize=thread"
-  if [ ! -f "$tsan/Makefile" ]; then
-    cmake -S "$here" -B "$tsan" -DCMAKE_BUILD_TYPE=Release -DGATE_SANITIZE_THREAD=ON \
-      -DCMAKE_CXX_FLAGS="$tsan_flags -g" -DCMAKE_EXE_LINKER_FLAGS="$tsan_flags" \
-      -DCMAKE_MODULE_LINKER_FLAGS="$tsan_flags" -DCMAKE_SHARED_LINKER_FLAGS="$tsan_flags" >/dev/null || status=1
-  fi
-  if cmake --build "$tsan" -j "$jobs" --target native_tests >/dev/null; then
+  source "$here/scripts/configure.sh"
+  if gate_configure "$here" "$tsan" -DCMAKE_BUILD_TYPE=Release -DGATE_SANITIZE_THREAD=ON &&
+    cmake --build "$tsan" -j "$jobs" --target native_tests >/dev/null; then
     TSAN_OPTIONS="halt_on_error=1 exitcode=66" "$tsan/bin/native_tests" --gtest_filter='GateThreads.*' --gtest_brief=1 ||
       status=1
   else

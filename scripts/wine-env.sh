@@ -1,7 +1,13 @@
 # Sourced by the scripts that run Windows programs: a private Wine prefix in
-# the build tree and a headless X server that we start and stop by PID.
+# the build tree (GATE_BUILD_ROOT, default build/) and a headless X server
+# that we start and stop by PID.
 gate_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export WINEPREFIX="${WINEPREFIX:-$gate_root/build/wineprefix}"
+gate_build_root="${GATE_BUILD_ROOT:-$gate_root/build}"
+case "$gate_build_root" in
+  /*) ;;
+  *) gate_build_root="$gate_root/$gate_build_root" ;;  # the scripts work from the source folder
+esac
+export WINEPREFIX="${WINEPREFIX:-$gate_build_root/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 GATE_XVFB_PID=""
@@ -55,4 +61,12 @@ gate_prepare_prefix() {
 
 gate_stop_wine() {
   wineserver -k 2>/dev/null || true
+}
+
+# For a script that runs Windows programs: its own X server and the prepared
+# prefix, both stopped when the script exits.
+gate_wine_session() {
+  GATE_FORCE_XVFB=1 gate_start_x || return 1
+  trap 'gate_stop_wine; gate_stop_x' EXIT
+  gate_prepare_prefix
 }

@@ -57,6 +57,8 @@ std::string makeWav(int format, int bits, int channels, int rate, int frames, in
                 data += (char)(s & 0xFF);
                 data += (char)((s >> 8) & 0xFF);
                 data += (char)((s >> 16) & 0xFF);
+            } else if (bits == 32) {
+                put32(data, (uint32_t)(int32_t)std::lround(v * 2147483647.0));
             } else {
                 data += (char)(uint8_t)(128 + std::lround(v * 127.0));
             }
@@ -138,7 +140,8 @@ TEST(GateRender, ReadsEachFormatAndWritesFloat) {
     struct Case {
         int format, bits, channels, rate;
     };
-    const Case cases[] = {{1, 16, 2, 44100}, {1, 24, 2, 48000}, {3, 32, 2, 96000}, {1, 16, 1, 22050}, {3, 32, 1, 8000}};
+    const Case cases[] = {{1, 16, 2, 44100}, {1, 24, 2, 48000}, {1, 32, 2, 44100}, {3, 32, 2, 96000},
+                          {1, 16, 1, 22050}, {3, 32, 1, 8000}};
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.bits) + "_" + std::to_string(c.channels) + "_" +
                                  std::to_string(c.rate);

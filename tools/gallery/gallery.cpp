@@ -18,6 +18,7 @@
 #include "controls/module.h"
 #include "controls/push_button.h"
 #include "controls/skin.h"
+#include "tools/common/png.h"
 
 namespace {
 
@@ -26,83 +27,6 @@ constexpr int kPanelWidth = kSkinWidth;
 constexpr int kPanelHeight = kSkinHeight;
 constexpr int kGalleryWidth = 2 * kPanelWidth + 6;
 constexpr int kGalleryHeight = 2 * (kPanelHeight + kHeader) + 6;
-
-// ---------------------------------------------------------------------------
-// PNG output: 8-bit RGB, stored (uncompressed) deflate blocks.
-
-uint32_t crcTable[256];
-
-void makeCrcTable() {
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        crcTable[n] = c;
-    }
-}
-
-uint32_t crc(const uint8_t* data, size_t size, uint32_t c = 0xFFFFFFFFu) {
-    for (size_t i = 0; i < size; ++i) c = crcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c;
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void chunk(std::vector<uint8_t>& file, const char* type, const std::vector<uint8_t>& data) {
-    put32(file, static_cast<uint32_t>(data.size()));
-    size_t start = file.size();
-    file.insert(file.end(), type, type + 4);
-    file.insert(file.end(), data.begin(), data.end());
-    put32(file, crc(file.data() + start, file.size() - start) ^ 0xFFFFFFFFu);
-}
-
-// pixels: 0x00RRGGBB, top row first.
-bool writePng(const char* path, const uint32_t* pixels, int width, int height) {
-    makeCrcTable();
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // filter: none
-        for (int x = 0; x < width; ++x) {
-            uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-            raw.push_back(static_cast<uint8_t>(p >> 16));
-            raw.push_back(static_cast<uint8_t>(p >> 8));
-            raw.push_back(static_cast<uint8_t>(p));
-        }
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (size_t at = 0; at < raw.size() || at == 0;) {
-        size_t length = raw.size() - at < 65535 ? raw.size() - at : 65535;
-        bool last = at + length == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(length));
-        z.push_back(static_cast<uint8_t>(length >> 8));
-        z.push_back(static_cast<uint8_t>(~length));
-        z.push_back(static_cast<uint8_t>(~length >> 8));
-        z.insert(z.end(), raw.begin() + at, raw.begin() + at + length);
-        at += length;
-        if (last) break;
-    }
-    put32(z, (b << 16) | a);
-
-    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    put32(header, width);
-    put32(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB
-    chunk(file, "IHDR", header);
-    chunk(file, "IDAT", z);
-    chunk(file, "IEND", {});
-    FILE* out = fopen(path, "wb");
-    if (!out) return false;
-    bool written = fwrite(file.data(), 1, file.size(), out) == file.size();
-    return fclose(out) == 0 && written;
-}
 
 // ---------------------------------------------------------------------------
 // Controls and their states.

@@ -25,6 +25,8 @@ int runEditor(int, char**) {
 #include <vector>
 
 #include "plugin_loader.h"
+#include "tools/common/png.h"
+#include "wav.h"
 
 namespace {
 
@@ -48,60 +50,18 @@ struct Stereo {
     std::vector<float> left, right;
 };
 
-uint32_t readLe(const unsigned char* p, int bytes) {
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= (uint32_t)p[i] << (8 * i);
-    return v;
-}
-
+// The file's first channel on both sides when it is mono.
 bool loadWav(const char* path, Stereo& out, float& rate) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::vector<unsigned char> data;
-    unsigned char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) data.insert(data.end(), buffer, buffer + got);
-    std::fclose(file);
-    if (data.size() < 12 || std::memcmp(&data[0], "RIFF", 4) || std::memcmp(&data[8], "WAVE", 4)) return false;
-    int format = 0, channels = 0, bits = 0;
-    const unsigned char* samples = nullptr;
-    size_t sampleBytes = 0;
-    for (size_t at = 12; at + 8 <= data.size();) {
-        const uint32_t size = readLe(&data[at + 4], 4);
-        const size_t body = at + 8;
-        if (size > data.size() - body) break;
-        if (!std::memcmp(&data[at], "fmt ", 4) && size >= 16) {
-            format = (int)readLe(&data[body], 2);
-            channels = (int)readLe(&data[body + 2], 2);
-            rate = (float)readLe(&data[body + 4], 4);
-            bits = (int)readLe(&data[body + 14], 2);
-            if (format == 0xFFFE && size >= 26) format = (int)readLe(&data[body + 24], 2);
-        } else if (!std::memcmp(&data[at], "data", 4)) {
-            samples = &data[body];
-            sampleBytes = size;
-        }
-        at = body + size + (size & 1);
+    WavAudio file;
+    std::string error;
+    if (!readWav(path, file, error)) {
+        std::fprintf(stderr, "gatehost: %s\n", error.c_str());
+        return false;
     }
-    if (!samples || channels < 1 || (format != 1 && format != 3) || bits % 8 || bits < 16) return false;
-    const int width = bits / 8;
-    const size_t frames = sampleBytes / (size_t)(width * channels);
-    out.left.resize(frames);
-    out.right.resize(frames);
-    for (size_t f = 0; f < frames; ++f) {
-        for (int c = 0; c < 2; ++c) {
-            const unsigned char* p = samples + (f * channels + (c < channels ? c : 0)) * width;
-            float v;
-            if (format == 3 && bits == 32) {
-                uint32_t u = readLe(p, 4);
-                std::memcpy(&v, &u, 4);
-            } else {
-                int32_t s = (int32_t)(readLe(p, width) << (32 - bits));
-                v = (float)((double)s / 2147483648.0);
-            }
-            (c == 0 ? out.left : out.right)[f] = v;
-        }
-    }
-    return frames > 0;
+    out.left = file.samples[0];
+    out.right = file.channels == 2 ? file.samples[1] : file.samples[0];
+    rate = (float)file.sampleRate;
+    return file.frames() > 0;
 }
 
 // Drum-like hits with a quiet floor between them, so that a gate opens and
@@ -182,74 +142,6 @@ DWORD WINAPI audioThread(void* parameter) {
     return 0;
 }
 
-// ---- PNG writer (stored deflate blocks, no compression library) -------------
-
-uint32_t crcTable[256];
-
-void makeCrcTable() {
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        crcTable[n] = c;
-    }
-}
-
-void putBe(std::vector<unsigned char>& out, uint32_t v) {
-    for (int i = 3; i >= 0; --i) out.push_back((unsigned char)(v >> (8 * i)));
-}
-
-void putChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& body) {
-    putBe(out, (uint32_t)body.size());
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = start; i < out.size(); ++i) crc = crcTable[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
-    putBe(out, crc ^ 0xFFFFFFFFu);
-}
-
-// rgb: width * height * 3 bytes, rows from the top.
-bool writePng(const char* path, int width, int height, const std::vector<unsigned char>& rgb) {
-    makeCrcTable();
-    std::vector<unsigned char> raw;
-    raw.reserve((size_t)(width * 3 + 1) * height);
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // filter: none
-        raw.insert(raw.end(), rgb.begin() + (size_t)y * width * 3, rgb.begin() + (size_t)(y + 1) * width * 3);
-    }
-    std::vector<unsigned char> z = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size() || raw.empty();) {
-        const size_t n = raw.size() - at > 65535 ? 65535 : raw.size() - at;
-        z.push_back(at + n == raw.size() ? 1 : 0);
-        z.push_back((unsigned char)(n & 0xFF));
-        z.push_back((unsigned char)(n >> 8));
-        z.push_back((unsigned char)(~n & 0xFF));
-        z.push_back((unsigned char)((~n >> 8) & 0xFF));
-        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-        at += n;
-        if (raw.empty()) break;
-    }
-    uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    putBe(z, (b << 16) | a);
-
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<unsigned char> header;
-    putBe(header, (uint32_t)width);
-    putBe(header, (uint32_t)height);
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", z);
-    putChunk(png, "IEND", {});
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && ok;
-}
-
 bool captureWindow(HWND window, const char* path) {
     RECT client;
     GetClientRect(window, &client);
@@ -272,15 +164,8 @@ bool captureWindow(HWND window, const char* path) {
         HGDIOBJ previous = SelectObject(memory, bitmap);
         BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
         GdiFlush();
-        std::vector<unsigned char> rgb((size_t)width * height * 3);
-        const unsigned char* p = static_cast<const unsigned char*>(bits);
-        for (size_t i = 0; i < (size_t)width * height; ++i) {
-            rgb[i * 3] = p[i * 4 + 2];
-            rgb[i * 3 + 1] = p[i * 4 + 1];
-            rgb[i * 3 + 2] = p[i * 4];
-        }
         SelectObject(memory, previous);
-        ok = writePng(path, width, height, rgb);
+        ok = writePng(path, static_cast<const uint32_t*>(bits), width, height);
     }
     if (bitmap) DeleteObject(bitmap);
     if (memory) DeleteDC(memory);

@@ -48,7 +48,7 @@ void renderUsage() {
                  "  --process            use process (adds into zeroed outputs) instead of processReplacing\n"
                  "  --set Name=value     set a parameter by its control value (e.g. Threshold=-300 for -30 dB)\n"
                  "  --setn Name=value    set a parameter by its normalised value 0..1\n"
-                 "Reads 16- or 24-bit PCM or 32-bit float WAV, mono or stereo; writes 32-bit float.\n");
+                 "Reads 16-, 24- or 32-bit PCM or 32-bit float WAV, mono or stereo; writes 32-bit float.\n");
 }
 
 bool parseInt(const char* text, long& out) {

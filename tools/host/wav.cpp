@@ -126,11 +126,11 @@ bool readWav(const std::string& path, WavAudio& audio, std::string& error) {
         error = path + ": no data chunk (truncated file?)";
         return false;
     }
-    const bool pcm = format == kFormatPcm && (bits == 16 || bits == 24);
+    const bool pcm = format == kFormatPcm && (bits == 16 || bits == 24 || bits == 32);
     const bool flt = format == kFormatFloat && bits == 32;
     if (!pcm && !flt) {
         error = path + ": unsupported sample format (format " + std::to_string(format) + ", " +
-                std::to_string(bits) + " bits); 16- or 24-bit PCM or 32-bit float expected";
+                std::to_string(bits) + " bits); 16-, 24- or 32-bit PCM or 32-bit float expected";
         return false;
     }
     if (channels != 1 && channels != 2) {
@@ -167,6 +167,8 @@ bool readWav(const std::string& path, WavAudio& audio, std::string& error) {
                 std::memcpy(&v, &u, 4);
             } else if (bits == 16) {
                 v = (float)(int16_t)le16(p) * (1.0f / 32768.0f);
+            } else if (bits == 32) {
+                v = (float)(int32_t)le32(p) * (1.0f / 2147483648.0f);
             } else {
                 int32_t s = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
                 v = (float)s * (1.0f / 8388608.0f);

@@ -1,6 +1,7 @@
-// WAV files for the offline renderer: reads 16- and 24-bit PCM and 32-bit
-// float, mono or stereo, at any rate (plain and WAVE_FORMAT_EXTENSIBLE
-// headers); writes 32-bit float. Errors come back as text naming the file.
+// WAV files for gatehost's renderer and editor: reads 16-, 24- and 32-bit PCM
+// and 32-bit float, mono or stereo, at any rate (plain and
+// WAVE_FORMAT_EXTENSIBLE headers); writes 32-bit float. Errors come back as
+// text naming the file.
 #pragma once
 
 #include <cstdint>
