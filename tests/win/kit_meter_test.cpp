@@ -14,13 +14,6 @@ namespace {
 
 constexpr uint32_t kUnlit = 0, kLit = 0x00FF00;  // 0xRRGGBB as read back
 
-int meterPaints = 0;
-WNDPROC meterProc = nullptr;
-LRESULT CALLBACK countingMeterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) ++meterPaints;
-    return CallWindowProcA(meterProc, window, message, wParam, lParam);
-}
-
 // What the window shows: the meter's off-screen picture, which every paint
 // brings up to date and copies to the window whole.
 Picture shownPicture(HWND meter) {
@@ -258,12 +251,11 @@ TEST_F(MeterTest, RepaintsAtOnceWhenThePictureChangesAndOnlyThen) {
         SCOPED_TRACE(sequence.name);
         HWND meter = makeMeter(sequence.style);
         UpdateWindow(meter);
-        meterProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(meter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingMeterProc)));
+        PaintCounter paints(meter);
         for (const Step& step : sequence.steps) {
             for (int time = 1; time <= step.times; ++time) {
                 SCOPED_TRACE(std::string(step.what) + ", time " + std::to_string(time));
-                meterPaints = 0;
+                paints.count = 0;
                 switch (step.kind) {
                 case kFeed: feed(meter, step.a, step.b); break;
                 case kRange: SendMessageA(meter, MTRM_SETRANGE, static_cast<WPARAM>(step.a), step.b); break;
@@ -273,14 +265,13 @@ TEST_F(MeterTest, RepaintsAtOnceWhenThePictureChangesAndOnlyThen) {
                     break;
                 case kFall: SendMessageA(meter, MTRM_SETFALL, static_cast<WPARAM>(step.a), 0); break;
                 }
-                EXPECT_EQ(step.paints, meterPaints);
+                EXPECT_EQ(step.paints, paints.count);
                 if (step.kind != kFeed) continue;
                 const Picture shown = shownPicture(meter);
                 RedrawWindow(meter, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
                 EXPECT_TRUE(shownPicture(meter).pixels == shown.pixels) << "the window shows an old picture";
             }
         }
-        SetWindowLongPtrA(meter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(meterProc));
         DestroyWindow(meter);
     }
 }

@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kId = 321;
 
-int paintCount = 0;
-WNDPROC buttonProc = nullptr;
-
-LRESULT CALLBACK countingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) ++paintCount;
-    return CallWindowProcA(buttonProc, window, message, wParam, lParam);
-}
-
 LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
 
 class PushButtonTest : public KitTest {
@@ -44,13 +36,6 @@ protected:
         pumpMessages();
         taken();
         return button;
-    }
-
-    // Counts WM_PAINT from now on.
-    void countPaints(HWND button) {
-        buttonProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProc)));
-        paintCount = 0;
     }
 
     static bool hasUpdate(HWND window) { return GetUpdateRect(window, nullptr, FALSE) != FALSE; }
@@ -195,29 +180,29 @@ TEST_F(PushButtonTest, RightButtonAsksTheParent) {
 TEST_F(PushButtonTest, LitStateRepaintRule) {
     HWND button = makeButton();
     UpdateWindow(button);
-    countPaints(button);
+    PaintCounter paints(button);
 
     SendMessageA(button, BTNM_SETLIT, 1, 0);
     EXPECT_EQ(SendMessageA(button, BTNM_GETLIT, 0, 0), 1);
     EXPECT_TRUE(hasUpdate(button)) << "flag 0 leaves the change for the next paint";
-    EXPECT_EQ(paintCount, 0);
+    EXPECT_EQ(paints.count, 0);
     ValidateRect(button, nullptr);
 
     SendMessageA(button, BTNM_SETLIT, 1, 0);
     EXPECT_FALSE(hasUpdate(button)) << "same state, flag 0: nothing happens";
 
     SendMessageA(button, BTNM_SETLIT, 1, 1);
-    EXPECT_EQ(paintCount, 1) << "flag 1 repaints at once, even when unchanged";
+    EXPECT_EQ(paints.count, 1) << "flag 1 repaints at once, even when unchanged";
     EXPECT_FALSE(hasUpdate(button));
 
     SendMessageA(button, BTNM_REDRAW, 0, 0);
     EXPECT_TRUE(hasUpdate(button));
     SendMessageA(button, BTNM_REDRAW, 0, 1);
-    EXPECT_EQ(paintCount, 2);
+    EXPECT_EQ(paints.count, 2);
 
     SendMessageA(button, BTNM_SETLIT, 0, 1);
     EXPECT_EQ(SendMessageA(button, BTNM_GETLIT, 0, 0), 0);
-    EXPECT_EQ(paintCount, 3);
+    EXPECT_EQ(paints.count, 3);
 }
 
 TEST_F(PushButtonTest, LitFaceIsTintedInsideItsRegion) {
@@ -332,11 +317,11 @@ TEST_F(PushButtonTest, FocusFrameUsesTheInsets) {
 
 TEST_F(PushButtonTest, TextAndDialogCode) {
     HWND button = makeButton(0, "Undo");
-    countPaints(button);
+    PaintCounter paints(button);
     EXPECT_EQ(SendMessageA(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Undo")), 0) << "identical text";
-    EXPECT_EQ(paintCount, 0);
+    EXPECT_EQ(paints.count, 0);
     EXPECT_NE(SendMessageA(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Redo")), 0);
-    EXPECT_EQ(paintCount, 1) << "a new caption repaints at once";
+    EXPECT_EQ(paints.count, 1) << "a new caption repaints at once";
     char text[16] = {};
     GetWindowTextA(button, text, sizeof text);
     EXPECT_STREQ(text, "Redo");

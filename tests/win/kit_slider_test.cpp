@@ -25,13 +25,6 @@ BOOL WINAPI fakeSetCursorPos(int x, int y) {
 LONG clockNow = 0;
 LONG WINAPI fakeMessageTime() { return clockNow; }
 
-int paintCount = 0;
-WNDPROC sliderProc = nullptr;
-LRESULT CALLBACK countingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) ++paintCount;
-    return CallWindowProcA(sliderProc, window, message, wParam, lParam);
-}
-
 LPARAM at(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y))); }
 
 class SliderTest : public KitTest {
@@ -418,8 +411,7 @@ TEST_F(SliderTest, DoubleClickOnlyNotifies) {
 
 TEST_F(SliderTest, SetPosRepaintsAtOnceOnlyWithTheFlagAndNotForTheSameValue) {
     ASSERT_NE(nullptr, makeSlider(0, 132, 20, 0, 400, 100));
-    sliderProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(slider_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProc)));
+    PaintCounter paints(slider_);
     auto pending = [&] { return GetUpdateRect(slider_, nullptr, FALSE) != FALSE; };
     struct Case {
         const char* name;
@@ -439,9 +431,9 @@ TEST_F(SliderTest, SetPosRepaintsAtOnceOnlyWithTheFlagAndNotForTheSameValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ValidateRect(slider_, nullptr);
-        paintCount = 0;
+        paints.count = 0;
         SendMessageA(slider_, SLDM_SETPOS, static_cast<WPARAM>(c.position), c.flag);
-        EXPECT_EQ(c.paintedAtOnce ? 1 : 0, paintCount);
+        EXPECT_EQ(c.paintedAtOnce ? 1 : 0, paints.count);
         EXPECT_EQ(c.leftPending, pending());
         EXPECT_EQ(c.position, position());
         // The thumb offset (p x 103 + 200) / 400, not clamped: drawn where the formula puts it.
@@ -450,7 +442,6 @@ TEST_F(SliderTest, SetPosRepaintsAtOnceOnlyWithTheFlagAndNotForTheSameValue) {
         }
     }
     EXPECT_TRUE(notes.empty()) << "SLDM_SETPOS is not a user change";
-    SetWindowLongPtrA(slider_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sliderProc));
 }
 
 TEST_F(SliderTest, HundredCyclesLeaveNoGdiObjects) {
