@@ -68,12 +68,15 @@ std::vector<Tick> ticksIn(const Picture& p, bool vertical, uint32_t skin) {
     return found;
 }
 
-// Where the documented formula puts the marks for these values:
+// Where the marks for these values belong:
 // 12 + (span / 2 + (v - minimum) x travel) / span.
 std::vector<Tick> ticksFor(int minimum, int maximum, int travel, const std::vector<int>& longValues,
                            const std::vector<int>& shortValues) {
     const long long span = maximum - minimum;
-    auto place = [&](int v) { return 12 + static_cast<int>(span == 0 ? 0 : (span / 2 + (v - minimum) * static_cast<long long>(travel)) / span); };
+    auto place = [&](int v) {
+        if (span == 0) return 12;
+        return 12 + static_cast<int>((span / 2 + (v - static_cast<long long>(minimum)) * travel) / span);
+    };
     std::vector<Tick> ticks;
     for (int v : longValues) ticks.push_back({place(v), true});
     for (int v : shortValues) ticks.push_back({place(v), false});
@@ -128,7 +131,10 @@ bool drawTicksWatched(const TickCase& c, HBITMAP skin, Picture* picture) {
     }
     const bool finished = WaitForSingleObject(thread, 20000) == WAIT_OBJECT_0;
     CloseHandle(thread);
-    if (!finished) return false;
+    if (!finished) {
+        ADD_FAILURE() << "the paint did not return within 20 s: the tick walk does not end";
+        return false;
+    }
     *picture = job->picture;
     delete job;
     return true;
@@ -208,10 +214,7 @@ TEST_F(SliderDrawingTest, TickWalksThatComeBackToTheMinimumStillEnd) {
     for (const TickCase& c : cases) {
         SCOPED_TRACE(c.name);
         Picture picture;
-        if (!drawTicksWatched(c, skin_.bitmap(), &picture)) {
-            ADD_FAILURE() << "the paint did not return within 20 s: the tick walk does not end";
-            continue;
-        }
+        if (!drawTicksWatched(c, skin_.bitmap(), &picture)) continue;
         const std::vector<Tick> expected =
             ticksFor(c.minimum, c.maximum, c.vertical ? kTallTravel : kWideTravel, c.longTicks, c.shortTicks);
         const std::vector<Tick> found = ticksIn(picture, c.vertical, skin());

@@ -25,7 +25,9 @@ BOOL WINAPI fakeSetCursorPos(int x, int y) {
 LONG clockNow = 0;
 LONG WINAPI fakeMessageTime() { return clockNow; }
 
-LPARAM at(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y))); }
+LPARAM at(int x, int y) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+}
 
 class SliderTest : public KitTest {
 protected:
