@@ -84,10 +84,15 @@ void drawTicks(HDC dc, const SliderState* s, int width, int height, int length) 
         else
             drawLine(dc, at, height - (isLong ? 10 : 8), at, height - 4, colour);
     };
+    // The offset counts once, after the first tick. Added whenever the walk is
+    // at the minimum, an offset of minus whole steps would bring it back there
+    // for ever.
     int64_t v = s->minimum;
+    bool first = true;
     while (v <= s->maximum) {
         tick(v);
-        if (v == s->minimum) v += s->tickOffset;
+        if (first) v += s->tickOffset;
+        first = false;
         v += s->tickStep;
     }
     tick(s->maximum);

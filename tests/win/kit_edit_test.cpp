@@ -1,18 +1,16 @@
 // The edit field under Wine: drag axis rules, wheel timing, keys, the inline
 // text box (commit with Enter, cancel with Escape or by leaving it), the
-// engraved text and focus frame, and GDI balance. Input is synthesised
-// straight to the windows; the field's message clock is replaced.
-#include <gtest/gtest.h>
+// engraved text, focus frame and disabled fade, and GDI balance. Input is
+// synthesised straight to the windows; the field's message clock is replaced.
 #include <windows.h>
 
-#include <cstring>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "controls/edit_field.h"
-#include "controls/gdi_count.h"
-#include "controls/kit.h"
-#include "controls/module.h"
+#include "kit_fixture.h"
 #include "solid_skin.h"
 
 namespace {
@@ -20,31 +18,8 @@ namespace {
 constexpr int kFieldId = 10004;
 constexpr int kOtherId = 10006;
 
-struct Note {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::vector<Note> notes;
-
-LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == EDFN_STEP || message == WM_COMMAND) {
-        notes.push_back({message, wParam, lParam});
-        return 1;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 LONG clockNow = 0;
 LONG WINAPI fakeMessageTime() { return clockNow; }
-
-void pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 
 LPARAM at(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
@@ -56,66 +31,40 @@ std::string textOf(HWND window) {
     return buffer;
 }
 
-class EditFieldTest : public ::testing::Test {
+// Colours as a 32-bit picture reads them (0xRRGGBB).
+constexpr uint32_t kSkinPixel = 0x996633;
+constexpr uint32_t kFacePixel = 0xE0E0E0;
+constexpr uint32_t kTextPixel = 0x404145;       // COLORREF 0x454140
+constexpr uint32_t kEngravingPixel = 0xC5C7CB;  // COLORREF 0xCBC7C5
+constexpr uint32_t kDisabledTextPixel = 0x909090;
+
+class EditFieldTest : public KitTest {
 protected:
-    static constexpr COLORREF kSkinColour = 0x336699;
     static constexpr SkinImage kFaceWord = 0x00E0E0E0;  // opaque light grey
-    static constexpr COLORREF kFaceColour = 0xE0E0E0;
-
-    static void SetUpTestSuite() {
-        moduleInstance = GetModuleHandleA(nullptr);
-        registerKitClasses();
-        WNDCLASSA parentClass = {};
-        parentClass.lpfnWndProc = parentProc;
-        parentClass.hInstance = moduleInstance;
-        parentClass.lpszClassName = "kitb:EditParent";
-        RegisterClassA(&parentClass);
-        // One parent for the whole suite: Wine takes seconds to take a top-level window down.
-        parent_ = CreateWindowExA(0, "kitb:EditParent", "", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                                  nullptr, moduleInstance, nullptr);
-        makeSkin();
-    }
-
-    static void TearDownTestSuite() {
-        DestroyWindow(parent_);
-        parent_ = nullptr;
-        gdiDeleteObject(skin_);
-        skin_ = nullptr;
-        pump();
-    }
 
     void SetUp() override {
+        KitTest::SetUp();
         saved_ = editFieldPlatform;
         editFieldPlatform.getMessageTime = fakeMessageTime;
         face_.assign(40 * 21, kFaceWord);
-        ASSERT_NE(nullptr, parent_);
-        ASSERT_NE(nullptr, skin_);
+        ASSERT_NE(nullptr, skin_.bitmap());
+        ASSERT_EQ(kSkinPixel, skin_.pixel());
         other_ = makeField(kOtherId, 0x86, 10, 40);
         field_ = makeField(kFieldId, 0x86, 10, 10);
         ASSERT_NE(nullptr, field_);
-        pump();
+        pumpMessages();
         notes.clear();
     }
 
     void TearDown() override {
-        if (field_) DestroyWindow(field_);
-        if (other_) DestroyWindow(other_);
-        pump();
+        KitTest::TearDown();
         editFieldPlatform = saved_;
         EXPECT_EQ(nullptr, activeInlineEdit);
         activeInlineEdit = nullptr;
     }
 
-    // A skin of one known colour the size of the parent.
-    static void makeSkin() {
-        skin_ = makeSolidSkin(kSkinColour, 400, 300);
-        ASSERT_NE(nullptr, skin_);
-    }
-
     HWND makeField(int id, DWORD style, int x, int y) {
-        HWND field = CreateWindowExA(0, kEditClass, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, 40, 21,
-                                     parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), moduleInstance,
-                                     skin_);
+        HWND field = child(kEditClass, id, x, y, 40, 21, WS_TABSTOP | style, skin_.bitmap());
         if (field) {
             SendMessageA(field, EDFM_SETIMAGE, reinterpret_cast<WPARAM>(face_.data()), 0);
             SetWindowTextA(field, "-12.0");
@@ -125,9 +74,9 @@ protected:
 
     // Steps posted by the field so far (after a pump), in order.
     std::vector<int> steps(HWND from) {
-        pump();
+        pumpMessages();
         std::vector<int> values;
-        for (const Note& note : notes) {
+        for (const Notification& note : notes) {
             if (note.message != EDFN_STEP || note.lParam != reinterpret_cast<LPARAM>(from)) continue;
             EXPECT_EQ(GetDlgCtrlID(from), static_cast<int>(LOWORD(note.wParam)));
             values.push_back(static_cast<short>(HIWORD(note.wParam)));
@@ -135,57 +84,20 @@ protected:
         return values;
     }
     int commands() {
-        pump();
+        pumpMessages();
         int n = 0;
-        for (const Note& note : notes) n += note.message == WM_COMMAND;
+        for (const Notification& note : notes) n += note.message == WM_COMMAND;
         return n;
     }
 
-    struct Picture {
-        HDC dc = nullptr;
-        HBITMAP bitmap = nullptr;
-        HGDIOBJ previous = nullptr;
-        uint32_t* bits = nullptr;
-        int width = 0, height = 0;
-        COLORREF at(int x, int y) const {
-            uint32_t v = bits[y * width + x];
-            return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-        }
-        ~Picture() {
-            if (dc) {
-                SelectObject(dc, previous);
-                DeleteDC(dc);
-            }
-            if (bitmap) DeleteObject(bitmap);
-        }
-    };
-    void draw(HWND window, Picture& picture) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = 40;
-        info.bmiHeader.biHeight = -21;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        picture.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        picture.dc = CreateCompatibleDC(nullptr);
-        picture.previous = SelectObject(picture.dc, picture.bitmap);
-        picture.bits = static_cast<uint32_t*>(bits);
-        picture.width = 40;
-        picture.height = 21;
-        SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture.dc), PRF_CLIENT);
-        GdiFlush();
-    }
-
-    static HWND parent_;
+    // What the parent was told, in order.
+    std::vector<Notification>& notes = recordedNotifications();
+    SolidSkin skin_{RGB(0x99, 0x66, 0x33)};
     HWND field_ = nullptr;
     HWND other_ = nullptr;
-    static HBITMAP skin_;
     std::vector<SkinImage> face_;
     EditFieldPlatform saved_ = {};
 };
-HWND EditFieldTest::parent_ = nullptr;
-HBITMAP EditFieldTest::skin_ = nullptr;
 
 TEST_F(EditFieldTest, DragFollowsOneAxisAndSwitchesOnlyOnAClearMove) {
     struct Move {
@@ -217,7 +129,7 @@ TEST_F(EditFieldTest, DragFollowsOneAxisAndSwitchesOnlyOnAClearMove) {
         ASSERT_NE(nullptr, field_);
         if (c.setAccel >= 0) SendMessageA(field_, EDFM_SETACCEL, c.setAccel, 0);
         SendMessageA(field_, EDFM_SETOPTIONS, c.options, 0);
-        pump();
+        pumpMessages();
         notes.clear();
         int x = 20, y = 10;
         SendMessageA(field_, WM_LBUTTONDOWN, MK_LBUTTON, at(x, y));
@@ -240,7 +152,7 @@ TEST_F(EditFieldTest, DragFollowsOneAxisAndSwitchesOnlyOnAClearMove) {
 
 TEST_F(EditFieldTest, LosingTheFocusPostsAStepOfZeroAndEndsADrag) {
     SetFocus(field_);
-    pump();
+    pumpMessages();
     notes.clear();
     SetFocus(other_);
     EXPECT_EQ(std::vector<int>{0}, steps(field_));
@@ -280,7 +192,7 @@ TEST_F(EditFieldTest, WheelStepsGrowWithSpeed) {
         EXPECT_EQ(0, SendMessageA(field_, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(c.delta)), 0));
         EXPECT_EQ(std::vector<int>{c.step}, steps(field_));
     }
-    activeInlineEdit = parent_;
+    activeInlineEdit = parent;
     notes.clear();
     SendMessageA(field_, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
     EXPECT_TRUE(steps(field_).empty()) << "the wheel is ignored while an inline box is open";
@@ -338,13 +250,13 @@ TEST_F(EditFieldTest, InlineBoxCommitsWithEnter) {
     EXPECT_EQ(19, place.bottom);
 
     SetWindowTextA(box, "-3.5");
-    pump();
+    pumpMessages();
     notes.clear();
     SendMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_FALSE(IsWindow(box));
     EXPECT_EQ(nullptr, activeInlineEdit);
     EXPECT_EQ("-3.5", textOf(field_));
-    pump();
+    pumpMessages();
     ASSERT_EQ(2u, notes.size()) << "nothing but the commit and its step";
     EXPECT_EQ(static_cast<UINT>(WM_COMMAND), notes[0].message);
     EXPECT_EQ(MAKEWPARAM(kFieldId, EN_CHANGE), notes[0].wParam);
@@ -361,7 +273,7 @@ TEST_F(EditFieldTest, InlineBoxCancelsWithEscapeOrWhenLeft) {
     HWND box = activeInlineEdit;
     ASSERT_NE(nullptr, box);
     SetWindowTextA(box, "99");
-    pump();
+    pumpMessages();
     notes.clear();
     SendMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(IsWindow(box));
@@ -375,7 +287,7 @@ TEST_F(EditFieldTest, InlineBoxCancelsWithEscapeOrWhenLeft) {
     box = activeInlineEdit;
     ASSERT_NE(nullptr, box);
     SetWindowTextA(box, "99");
-    pump();
+    pumpMessages();
     notes.clear();
     SendMessageA(other_, WM_LBUTTONDOWN, MK_LBUTTON, at(5, 5));
     SendMessageA(other_, WM_LBUTTONUP, 0, at(5, 5));
@@ -403,7 +315,7 @@ TEST_F(EditFieldTest, DrawsEngravedTextAndARedFocusFrame) {
     field_ = makeField(kFieldId, 0x85, 10, 10);  // without 0x2: left-aligned
     SetWindowTextA(field_, "88.8");
     SetFocus(other_);
-    auto textPixels = [](const Picture& p, COLORREF colour, int* right, int* bottom, int* left) {
+    auto textPixels = [](const Picture& p, uint32_t colour, int* right, int* bottom, int* left) {
         int n = 0;
         *right = *bottom = -1;
         *left = 1000;
@@ -420,53 +332,65 @@ TEST_F(EditFieldTest, DrawsEngravedTextAndARedFocusFrame) {
         return n;
     };
     {
-        Picture picture;
-        draw(field_, picture);
-        EXPECT_EQ(kFaceColour, picture.at(2, 2)) << "no frame without the focus";
+        Picture picture = printWindow(field_);
+        EXPECT_EQ(kFacePixel, picture.at(2, 2)) << "no frame without the focus";
         int right, bottom, left;
-        ASSERT_GT(textPixels(picture, 0x454140, &right, &bottom, &left), 10);
-        EXPECT_EQ(0xCBC7C5u, picture.at(right + 1, bottom + 1)) << "the light copy lies one pixel right and down";
+        ASSERT_GT(textPixels(picture, kTextPixel, &right, &bottom, &left), 10);
+        EXPECT_EQ(kEngravingPixel, picture.at(right + 1, bottom + 1)) << "the light copy lies one pixel right and down";
         EXPECT_LT(left, 10) << "left-aligned";
     }
     SetFocus(field_);
     {
-        Picture picture;
-        draw(field_, picture);
-        EXPECT_EQ(RGB(225, 0, 0), picture.at(20, 2));
-        EXPECT_EQ(RGB(225, 0, 0), picture.at(2, 10));
-        EXPECT_EQ(RGB(200, 0, 0), picture.at(20, 18));
-        EXPECT_EQ(RGB(200, 0, 0), picture.at(37, 10));
-        EXPECT_EQ(kFaceColour, picture.at(1, 1));
-        EXPECT_EQ(kFaceColour, picture.at(38, 19));
-    }
-    SetFocus(other_);
-    EnableWindow(field_, FALSE);
-    {
-        Picture picture;
-        draw(field_, picture);
-        int right, bottom, left;
-        EXPECT_GT(textPixels(picture, 0x909090, &right, &bottom, &left), 10);
-        EXPECT_EQ(0, textPixels(picture, 0x454140, &right, &bottom, &left));
-        COLORREF faded = picture.at(1, 1);
-        EXPECT_NE(kFaceColour, faded);
-        EXPECT_NE(kSkinColour, faded);
+        Picture picture = printWindow(field_);
+        EXPECT_EQ(rgb(225, 0, 0), picture.at(20, 2));
+        EXPECT_EQ(rgb(225, 0, 0), picture.at(2, 10));
+        EXPECT_EQ(rgb(200, 0, 0), picture.at(20, 18));
+        EXPECT_EQ(rgb(200, 0, 0), picture.at(37, 10));
+        EXPECT_EQ(kFacePixel, picture.at(1, 1));
+        EXPECT_EQ(kFacePixel, picture.at(38, 19));
     }
     DestroyWindow(field_);
     field_ = makeField(kFieldId, 0x86, 10, 10);  // the editor's fields: 0x2 aligns right
     SetWindowTextA(field_, "88.8");
     {
-        Picture picture;
-        draw(field_, picture);
+        Picture picture = printWindow(field_);
         int right, bottom, left;
-        ASSERT_GT(textPixels(picture, 0x454140, &right, &bottom, &left), 10);
+        ASSERT_GT(textPixels(picture, kTextPixel, &right, &bottom, &left), 10);
         EXPECT_GT(left, 10) << "style 0x2 aligns right";
         int rightmost = -1;
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x)
-                if (picture.at(x, y) == 0x454140 && x > rightmost) rightmost = x;
+                if (picture.at(x, y) == kTextPixel && x > rightmost) rightmost = x;
         EXPECT_LE(rightmost, 34) << "the text stays 3 + 2 pixels in from the right";
         EXPECT_GE(rightmost, 30);
     }
+}
+
+TEST_F(EditFieldTest, DisabledFieldFadesItsFaceOverTheSkinAndGreysItsText) {
+    SetWindowTextA(field_, "88.8");
+    SetFocus(other_);
+    EnableWindow(field_, FALSE);
+    const Picture picture = printWindow(field_);
+    // Fade 160 on the opaque face: 161/256 of the skin shows through.
+    // Grey 224 over the skin (153, 102, 51): 224 + ((d - 224) x 161 >> 8),
+    // shifted toward minus infinity: 224 - 45, 224 - 77, 224 - 109.
+    const uint32_t faded = rgb(179, 147, 115);
+    int face = 0, text = 0, other = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint32_t pixel = picture.at(x, y);
+            if (pixel == faded)
+                ++face;
+            else if (pixel == kDisabledTextPixel)
+                ++text;
+            else if (pixel != kEngravingPixel)
+                ++other;
+        }
+    for (POINT corner : {POINT{0, 0}, POINT{39, 0}, POINT{0, 20}, POINT{39, 20}, POINT{20, 2}})
+        EXPECT_EQ(faded, picture.at(corner.x, corner.y)) << corner.x << ", " << corner.y;
+    EXPECT_GT(face, 40 * 21 / 2);
+    EXPECT_GT(text, 10) << "grey text";
+    EXPECT_LT(other, text) << "hardly anything but faded face, grey text and its light copy";
 }
 
 TEST_F(EditFieldTest, HundredCyclesLeaveNoGdiObjects) {
@@ -484,13 +408,12 @@ TEST_F(EditFieldTest, HundredCyclesLeaveNoGdiObjects) {
         if (activeInlineEdit) SendMessageA(activeInlineEdit, WM_KEYDOWN, i % 2 ? VK_RETURN : VK_ESCAPE, 0);
         InvalidateRect(field_, nullptr, FALSE);
         UpdateWindow(field_);
-        Picture picture;
-        draw(field_, picture);
-        pump();
+        printWindow(field_);
+        pumpMessages();
     }
     DestroyWindow(field_);
     field_ = nullptr;
-    pump();
+    pumpMessages();
     EXPECT_EQ(before, gdiLiveObjects());
     notes.clear();
 }

@@ -170,6 +170,36 @@ inline std::vector<SkinImage> solidImage(int width, int height, uint32_t word) {
     return std::vector<SkinImage>(static_cast<size_t>(width) * height, word);
 }
 
+// Counts the WM_PAINT messages a window receives: a subclass of its window
+// procedure for the counter's lifetime. Read count right after a message to
+// see whether it painted before returning.
+class PaintCounter {
+public:
+    explicit PaintCounter(HWND window) : window_(window) {
+        SetPropA(window, kProperty, this);
+        previous_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaintCounter::procedure)));
+    }
+    ~PaintCounter() {
+        if (!IsWindow(window_)) return;
+        SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        RemovePropA(window_, kProperty);
+    }
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
+    int count = 0;
+
+private:
+    static constexpr const char* kProperty = "kitTestPaintCounter";
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        PaintCounter* self = static_cast<PaintCounter*>(GetPropA(window, kProperty));
+        if (message == WM_PAINT) ++self->count;
+        return CallWindowProcA(self->previous_, window, message, wParam, lParam);
+    }
+    HWND window_;
+    WNDPROC previous_ = nullptr;
+};
+
 // One visible parent for the whole program (showing a top-level window under
 // Wine takes a while); each test's controls are destroyed after it.
 inline HWND sharedTestParent() {

@@ -1,9 +1,10 @@
-// Meter: ballistics, peak hold and maxima on each update, and the rows it
-// lights for a level and a hold value.
+// Meter: ballistics, peak hold and maxima on each update, the rows it lights
+// for a level and a hold value, and when an update repaints the window.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "controls/meter.h"
@@ -12,6 +13,23 @@
 namespace {
 
 constexpr uint32_t kUnlit = 0, kLit = 0x00FF00;  // 0xRRGGBB as read back
+
+// What the window shows: the meter's off-screen picture, which every paint
+// brings up to date and copies to the window whole.
+Picture shownPicture(HWND meter) {
+    RECT client;
+    GetClientRect(meter, &client);
+    Picture picture;
+    picture.width = client.right;
+    picture.height = client.bottom;
+    Canvas canvas(picture.width, picture.height, 0x123456);
+    if (HDC buffer = kitRecord<MeterState>(meter)->bufferContext)
+        BitBlt(canvas.dc(), 0, 0, picture.width, picture.height, buffer, 0, 0, SRCCOPY);
+    GdiFlush();
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(canvas.at(x, y));
+    return picture;
+}
 
 class MeterTest : public KitTest {
 protected:
@@ -181,6 +199,81 @@ TEST_F(MeterTest, WithoutImagesNothingIsDrawnAndNothingBreaks) {
     SendMessageA(meter, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(unlit.data()), 0);  // one of two
     feed(meter, 0);
     EXPECT_EQ(printWindow(meter).pixels, first.pixels) << "the buffer's previous content";
+}
+
+TEST_F(MeterTest, RepaintsAtOnceWhenThePictureChangesAndOnlyThen) {
+    // Each step is one message; paints counts the WM_PAINTs it caused before
+    // it returned. After every update the window must show what a full
+    // repaint would show: a skipped repaint that left an old picture fails.
+    enum Kind { kFeed, kRange, kImages, kFall };
+    struct Step {
+        const char* what;
+        Kind kind;
+        int a, b;
+        int times;
+        int paints;  // each time
+    };
+    struct Sequence {
+        const char* name;
+        DWORD style;
+        std::vector<Step> steps;
+    };
+    const Sequence sequences[] = {
+        {"levels as given", 0x1,
+         {
+             {"a first level", kFeed, -300, 0, 1, 1},
+             {"the same level", kFeed, -300, 0, 1, 0},
+             {"a level that lands on the same row", kFeed, -301, 0, 1, 0},
+             {"one row lower", kFeed, -310, 0, 1, 1},
+             {"silence", kFeed, -9999, 0, 1, 1},
+             {"silence again", kFeed, -9999, 0, 3, 0},
+             {"level B is not drawn", kFeed, -9999, -100, 1, 0},
+             {"back to -300", kFeed, -300, 0, 1, 1},
+             {"a new scale is only stored", kRange, -300, 0, 1, 0},
+             {"the same level on the new scale", kFeed, -300, 0, 1, 1},
+             {"halfway up the new scale", kFeed, -150, 0, 1, 1},
+             {"new images are only stored", kImages, 0, 0, 1, 0},
+             {"the same level with the new images", kFeed, -150, 0, 1, 1},
+             {"and then nothing new", kFeed, -150, 0, 2, 0},
+         }},
+        {"ballistics", 0x9,
+         {
+             {"a peak", kFeed, -100, 0, 1, 1},
+             {"a fall large enough to drop the column at once", kFall, 10000, 0, 1, 0},
+             {"the column is gone, the hold mark stays", kFeed, -9999, 0, 1, 1},
+             {"while the peak is held nothing changes", kFeed, -9999, 0, 29, 0},
+             {"after 30 updates the hold mark falls 3 dB", kFeed, -9999, 0, 1, 1},
+             {"and 3 dB each update after that", kFeed, -9999, 0, 3, 1},
+         }},
+    };
+    std::vector<SkinImage> grey = solidImage(12, 152, 0x00404040), red = solidImage(12, 152, 0x000000FF);
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        HWND meter = makeMeter(sequence.style);
+        UpdateWindow(meter);
+        PaintCounter paints(meter);
+        for (const Step& step : sequence.steps) {
+            for (int time = 1; time <= step.times; ++time) {
+                SCOPED_TRACE(std::string(step.what) + ", time " + std::to_string(time));
+                paints.count = 0;
+                switch (step.kind) {
+                case kFeed: feed(meter, step.a, step.b); break;
+                case kRange: SendMessageA(meter, MTRM_SETRANGE, static_cast<WPARAM>(step.a), step.b); break;
+                case kImages:
+                    SendMessageA(meter, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(grey.data()),
+                                 reinterpret_cast<LPARAM>(red.data()));
+                    break;
+                case kFall: SendMessageA(meter, MTRM_SETFALL, static_cast<WPARAM>(step.a), 0); break;
+                }
+                EXPECT_EQ(step.paints, paints.count);
+                if (step.kind != kFeed) continue;
+                const Picture shown = shownPicture(meter);
+                RedrawWindow(meter, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                EXPECT_TRUE(shownPicture(meter).pixels == shown.pixels) << "the window shows an old picture";
+            }
+        }
+        DestroyWindow(meter);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Push button: the notifications of every phase of a press, the lit state and
-// its repaint rule, and what the button draws in each state.
+// its repaint rule, and what the button draws in each state: faces, tint,
+// fade, caption placement, arrow, side glyph and focus frame.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,14 +13,6 @@
 namespace {
 
 constexpr int kId = 321;
-
-int paintCount = 0;
-WNDPROC buttonProc = nullptr;
-
-LRESULT CALLBACK countingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT) ++paintCount;
-    return CallWindowProcA(buttonProc, window, message, wParam, lParam);
-}
 
 LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
 
@@ -43,13 +36,6 @@ protected:
         pumpMessages();
         taken();
         return button;
-    }
-
-    // Counts WM_PAINT from now on.
-    void countPaints(HWND button) {
-        buttonProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingProc)));
-        paintCount = 0;
     }
 
     static bool hasUpdate(HWND window) { return GetUpdateRect(window, nullptr, FALSE) != FALSE; }
@@ -194,29 +180,29 @@ TEST_F(PushButtonTest, RightButtonAsksTheParent) {
 TEST_F(PushButtonTest, LitStateRepaintRule) {
     HWND button = makeButton();
     UpdateWindow(button);
-    countPaints(button);
+    PaintCounter paints(button);
 
     SendMessageA(button, BTNM_SETLIT, 1, 0);
     EXPECT_EQ(SendMessageA(button, BTNM_GETLIT, 0, 0), 1);
     EXPECT_TRUE(hasUpdate(button)) << "flag 0 leaves the change for the next paint";
-    EXPECT_EQ(paintCount, 0);
+    EXPECT_EQ(paints.count, 0);
     ValidateRect(button, nullptr);
 
     SendMessageA(button, BTNM_SETLIT, 1, 0);
     EXPECT_FALSE(hasUpdate(button)) << "same state, flag 0: nothing happens";
 
     SendMessageA(button, BTNM_SETLIT, 1, 1);
-    EXPECT_EQ(paintCount, 1) << "flag 1 repaints at once, even when unchanged";
+    EXPECT_EQ(paints.count, 1) << "flag 1 repaints at once, even when unchanged";
     EXPECT_FALSE(hasUpdate(button));
 
     SendMessageA(button, BTNM_REDRAW, 0, 0);
     EXPECT_TRUE(hasUpdate(button));
     SendMessageA(button, BTNM_REDRAW, 0, 1);
-    EXPECT_EQ(paintCount, 2);
+    EXPECT_EQ(paints.count, 2);
 
     SendMessageA(button, BTNM_SETLIT, 0, 1);
     EXPECT_EQ(SendMessageA(button, BTNM_GETLIT, 0, 0), 0);
-    EXPECT_EQ(paintCount, 3);
+    EXPECT_EQ(paints.count, 3);
 }
 
 TEST_F(PushButtonTest, LitFaceIsTintedInsideItsRegion) {
@@ -331,15 +317,136 @@ TEST_F(PushButtonTest, FocusFrameUsesTheInsets) {
 
 TEST_F(PushButtonTest, TextAndDialogCode) {
     HWND button = makeButton(0, "Undo");
-    countPaints(button);
+    PaintCounter paints(button);
     EXPECT_EQ(SendMessageA(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Undo")), 0) << "identical text";
-    EXPECT_EQ(paintCount, 0);
+    EXPECT_EQ(paints.count, 0);
     EXPECT_NE(SendMessageA(button, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Redo")), 0);
-    EXPECT_EQ(paintCount, 1) << "a new caption repaints at once";
+    EXPECT_EQ(paints.count, 1) << "a new caption repaints at once";
     char text[16] = {};
     GetWindowTextA(button, text, sizeof text);
     EXPECT_STREQ(text, "Redo");
     EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0), 0x21);
+}
+
+// The caption is drawn in the inner rectangle (the client less 2, one right
+// and down while pressed) whose top moves down 1, and 1 more when its height
+// is odd; left-aligned 3 pixels in beside an arrow or side glyph, centred
+// otherwise. The reference is the same text drawn with the kit's font into
+// that rectangle on a plain face.
+TEST_F(PushButtonTest, CaptionSitsInTheInnerRectangleAlignedByStyle) {
+    struct Case {
+        const char* what;
+        DWORD style;
+        int height;
+        bool pressed;
+        RECT text;
+        UINT align;
+    } cases[] = {
+        {"centred; inner height 17 is odd: top 2 + 2", 0, 21, false, {2, 4, 74, 19}, DT_CENTER},
+        {"inner height 18 is even: top 2 + 1", 0, 22, false, {2, 3, 74, 20}, DT_CENTER},
+        {"inner height 19 is odd", 0, 23, false, {2, 4, 74, 21}, DT_CENTER},
+        {"inner height 16 is even", 0, 20, false, {2, 3, 74, 18}, DT_CENTER},
+        {"pressed: one right and one down", 0, 21, true, {3, 5, 75, 20}, DT_CENTER},
+        {"side glyph: left-aligned, 3 in", kButtonStyleSideGlyph, 21, false, {5, 4, 74, 19}, DT_LEFT},
+        {"side glyph, even height", kButtonStyleSideGlyph, 22, false, {5, 3, 74, 20}, DT_LEFT},
+        {"arrow: left-aligned, 3 in", kButtonStyleArrow, 21, false, {5, 4, 74, 19}, DT_LEFT},
+        {"arrow, pressed", kButtonStyleArrow, 21, true, {6, 5, 75, 20}, DT_LEFT},
+    };
+    const char* caption = "Presets";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        normal = solidImage(76, c.height, 0x00646464);  // faces of the button's own size
+        pressed = solidImage(76, c.height, 0x00323232);
+        HWND button = makeButton(c.style, caption, 76, c.height);
+        if (c.pressed) SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at(5, 5));
+        SetFocus(parent);  // no focus frame
+        const Picture picture = printWindow(button);
+        if (c.pressed) SendMessageA(button, WM_LBUTTONUP, 0, at(5, 5));
+
+        const uint32_t face = c.pressed ? rgb(50, 50, 50) : rgb(100, 100, 100);
+        Canvas reference(76, c.height, face);
+        {
+            KitTextFont font(reference.dc());
+            SetBkMode(reference.dc(), TRANSPARENT);
+            SetTextColor(reference.dc(), 0x404040);
+            RECT text = c.text;
+            DrawTextA(reference.dc(), caption, -1, &text, DT_END_ELLIPSIS | DT_VCENTER | c.align);
+        }
+        GdiFlush();
+        // Left of x 61, where neither arrow nor glyph reaches.
+        int captionPixels = 0, wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < 61; ++x) {
+                captionPixels += reference.at(x, y) != face;
+                if (picture.at(x, y) != reference.at(x, y) && wrong++ == 0)
+                    ADD_FAILURE() << "first difference at " << x << ", " << y << ": " << std::hex << picture.at(x, y)
+                                  << " instead of " << reference.at(x, y);
+            }
+        EXPECT_GT(captionPixels, 20) << "the reference shows the caption";
+        EXPECT_EQ(0, wrong) << "pixels that differ";
+        DestroyWindow(button);
+    }
+}
+
+TEST_F(PushButtonTest, SideGlyphIsBitmap7500KeyedAtTheRight) {
+    // The glyph's own pixels, as a 32-bit picture reads them.
+    HPALETTE palette = nullptr;
+    HBITMAP bitmap = loadSkinBitmap(moduleInstance, kBmpSideGlyph, &palette);
+    ASSERT_NE(nullptr, bitmap);
+    Canvas glyph(7, 11, 0);
+    {
+        ScopedMemoryDC source(glyph.dc());
+        ScopedSelect keep(source, bitmap);
+        BitBlt(glyph.dc(), 0, 0, 7, 11, source, 0, 0, SRCCOPY);
+    }
+    gdiDeleteObject(bitmap);
+    gdiDeleteObject(palette);
+    const uint32_t key = 0xFF00FF;
+    int keyed = 0;
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 7; ++x) keyed += glyph.at(x, y) == key;
+    ASSERT_GT(keyed, 0) << "the glyph has a transparent part";
+    ASSERT_LT(keyed, 77) << "and a visible one";
+
+    // At (r - 10, t + 1) of the caption rectangle: 76 x 21 gives r = 74 and
+    // t = 2 + 2, so (64, 5); pressed, one right and down: (65, 6).
+    struct Case {
+        const char* what;
+        const char* caption;
+        bool pressed;
+        int x, y;
+    } cases[] = {
+        {"without a caption", "", false, 64, 5},
+        {"beside a caption", "Presets", false, 64, 5},
+        {"pressed", "Presets", true, 65, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND button = makeButton(kButtonStyleSideGlyph, c.caption);
+        if (c.pressed) SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at(5, 5));
+        SetFocus(parent);
+        const Picture picture = printWindow(button);
+        if (c.pressed) SendMessageA(button, WM_LBUTTONUP, 0, at(5, 5));
+        const uint32_t face = c.pressed ? rgb(50, 50, 50) : rgb(100, 100, 100);
+        int wrong = 0;
+        for (int y = c.y - 2; y < c.y + 13; ++y)
+            for (int x = c.x - 2; x < c.x + 9; ++x) {
+                const bool inside = x >= c.x && x < c.x + 7 && y >= c.y && y < c.y + 11;
+                const uint32_t own = inside ? glyph.at(x - c.x, y - c.y) : key;
+                const uint32_t expected = own == key ? face : own;
+                if (picture.at(x, y) != expected && wrong++ == 0)
+                    ADD_FAILURE() << "first difference at " << x << ", " << y << ": " << std::hex << picture.at(x, y)
+                                  << " instead of " << expected;
+            }
+        EXPECT_EQ(0, wrong) << "pixels that differ around the glyph";
+        DestroyWindow(button);
+    }
+
+    // Without the style there is no glyph.
+    HWND plain = makeButton(0, "");
+    const Picture picture = printWindow(plain);
+    for (int y = 5; y < 16; ++y)
+        for (int x = 64; x < 71; ++x) EXPECT_EQ(rgb(100, 100, 100), picture.at(x, y)) << x << ", " << y;
 }
 
 }  // namespace

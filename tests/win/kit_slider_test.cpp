@@ -1,35 +1,20 @@
 // The slider's message protocol under Wine: keys, wheel timing, drags with
 // and without acceleration, the edge-of-screen re-centring (also when the
-// pointer warp is refused), page step, double-click, drawing, GDI balance.
-// Mouse input is synthesised straight to the window; the pointer warp and
-// the message clock are replaced, so no real pointer is involved.
-#include <gtest/gtest.h>
+// pointer warp is refused), page step, double-click, the repaint rule of
+// SLDM_SETPOS, GDI balance. Mouse input is synthesised straight to the
+// window; the pointer warp and the message clock are replaced, so no real
+// pointer is involved. What the slider draws: kit_slider_drawing_test.cpp.
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
-#include "controls/gdi_count.h"
-#include "controls/kit.h"
-#include "controls/module.h"
-#include "solid_skin.h"
 #include "controls/slider.h"
+#include "kit_fixture.h"
+#include "solid_skin.h"
 
 namespace {
-
-struct Note {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::vector<Note> notes;
-
-LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == SLDN_POSCHANGED || message == SLDN_ENDCHANGE || message == SLDN_DBLCLK) {
-        notes.push_back({message, wParam, lParam});
-        return 1;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 std::vector<POINT> warps;
 BOOL warpAnswer = TRUE;
@@ -40,98 +25,55 @@ BOOL WINAPI fakeSetCursorPos(int x, int y) {
 LONG clockNow = 0;
 LONG WINAPI fakeMessageTime() { return clockNow; }
 
-void pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+LPARAM at(int x, int y) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
 }
 
-LPARAM at(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y))); }
-
-// Pixels 0xTTBBGGRR of a solid thumb image.
-std::vector<SkinImage> solidImage(int width, int height, SkinImage word) {
-    return std::vector<SkinImage>(static_cast<size_t>(width) * height, word);
-}
-
-class SliderTest : public ::testing::Test {
+class SliderTest : public KitTest {
 protected:
-    static constexpr int kParentX = 100, kParentY = 100;
     static constexpr int kSliderX = 10, kSliderY = 10;
-    static constexpr COLORREF kSkinColour = 0x336699;
-
-    static void SetUpTestSuite() {
-        moduleInstance = GetModuleHandleA(nullptr);
-        registerKitClasses();
-        WNDCLASSA parentClass = {};
-        parentClass.lpfnWndProc = parentProc;
-        parentClass.hInstance = moduleInstance;
-        parentClass.lpszClassName = "kitb:SliderParent";
-        RegisterClassA(&parentClass);
-        // One parent for the whole suite: Wine takes seconds to take a top-level window down.
-        parent_ = CreateWindowExA(0, "kitb:SliderParent", "", WS_POPUP | WS_VISIBLE, kParentX, kParentY, 400, 300,
-                                  nullptr, nullptr, moduleInstance, nullptr);
-        makeSkin();
-    }
-
-    static void TearDownTestSuite() {
-        DestroyWindow(parent_);
-        parent_ = nullptr;
-        gdiDeleteObject(skin_);
-        skin_ = nullptr;
-        pump();
-    }
+    static constexpr int kSliderId = 10001;
 
     void SetUp() override {
+        KitTest::SetUp();
         saved_ = sliderPlatform;
         sliderPlatform.setCursorPos = fakeSetCursorPos;
         sliderPlatform.getMessageTime = fakeMessageTime;
         warps.clear();
         warpAnswer = TRUE;
-        notes.clear();
-        ASSERT_NE(nullptr, parent_);
-        ASSERT_NE(nullptr, skin_);
-        pump();
+        ASSERT_NE(nullptr, skin_.bitmap());
     }
 
     void TearDown() override {
-        if (slider_) DestroyWindow(slider_);
-        pump();
+        KitTest::TearDown();
         sliderPlatform = saved_;
         activeInlineEdit = nullptr;
     }
 
-    // A skin of one known colour the size of the parent.
-    static void makeSkin() {
-        skin_ = makeSolidSkin(kSkinColour, 400, 300);
-        ASSERT_NE(nullptr, skin_);
-    }
-
     HWND makeSlider(DWORD style, int width, int height, int minimum, int maximum, int position) {
-        slider_ = CreateWindowExA(0, kSliderClass, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, kSliderX, kSliderY,
-                                  width, height, parent_, reinterpret_cast<HMENU>(10001), moduleInstance, skin_);
+        slider_ = child(kSliderClass, kSliderId, kSliderX, kSliderY, width, height, WS_TABSTOP | style,
+                        skin_.bitmap());
         if (!slider_) return nullptr;
         SendMessageA(slider_, SLDM_SETRANGE, static_cast<WPARAM>(minimum), maximum);
         SendMessageA(slider_, SLDM_SETPOS, static_cast<WPARAM>(position), 1);
         UpdateWindow(slider_);
-        pump();
+        pumpMessages();
         notes.clear();
         return slider_;
     }
 
     int position() { return static_cast<int>(SendMessageA(slider_, SLDM_GETPOS, 0, 0)); }
-    SliderState* state() { return reinterpret_cast<SliderState*>(GetWindowLongPtrA(slider_, 0)); }
+    SliderState* state() { return kitRecord<SliderState>(slider_); }
 
     int count(UINT message) {
         int n = 0;
-        for (const Note& note : notes) n += note.message == message;
+        for (const Notification& note : notes) n += note.message == message;
         return n;
     }
     // Positions reported by SLDN_POSCHANGED, in order.
     std::vector<int> reported() {
         std::vector<int> values;
-        for (const Note& note : notes)
+        for (const Notification& note : notes)
             if (note.message == SLDN_POSCHANGED) values.push_back(static_cast<int>(note.wParam));
         return values;
     }
@@ -157,51 +99,12 @@ protected:
     void move(int x, int y) { SendMessageA(slider_, WM_MOUSEMOVE, MK_LBUTTON, at(x, y)); }
     void release(int x, int y) { SendMessageA(slider_, WM_LBUTTONUP, 0, at(x, y)); }
 
-    // The slider drawn into a 32-bit memory picture, read back pixel by pixel.
-    struct Picture {
-        HDC dc = nullptr;
-        HBITMAP bitmap = nullptr;
-        HGDIOBJ previous = nullptr;
-        uint32_t* bits = nullptr;
-        int width = 0;
-        COLORREF at(int x, int y) const {
-            uint32_t v = bits[y * width + x];
-            return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-        }
-        ~Picture() {
-            if (dc) {
-                SelectObject(dc, previous);
-                DeleteDC(dc);
-            }
-            if (bitmap) DeleteObject(bitmap);
-        }
-    };
-    void draw(HWND window, Picture& picture) {
-        RECT client;
-        GetClientRect(window, &client);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = client.right;
-        info.bmiHeader.biHeight = -client.bottom;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        picture.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        picture.dc = CreateCompatibleDC(nullptr);
-        picture.previous = SelectObject(picture.dc, picture.bitmap);
-        picture.bits = static_cast<uint32_t*>(bits);
-        picture.width = client.right;
-        SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture.dc), PRF_CLIENT);
-        GdiFlush();
-    }
-
-    static HWND parent_;
+    // What the parent was told, in order (the slider sends, never posts).
+    std::vector<Notification>& notes = recordedNotifications();
+    SolidSkin skin_{RGB(0x99, 0x66, 0x33)};
     HWND slider_ = nullptr;
-    static HBITMAP skin_;
     SliderPlatform saved_ = {};
 };
-HWND SliderTest::parent_ = nullptr;
-HBITMAP SliderTest::skin_ = nullptr;
 
 TEST_F(SliderTest, KeysMoveByTheirStepAndReportOnlyRealChanges) {
     // Range 0 to 400 on a 132-pixel horizontal slider: page step 400 x 15 / 128 = 46.
@@ -275,15 +178,13 @@ TEST_F(SliderTest, PageStepIsDerivedFromTheRangeOnlyWhenNoneIsSet) {
     }
 
     // A page step given before the range is kept, and a later range does not replace a derived one.
-    slider_ = CreateWindowExA(0, kSliderClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 132, 20, parent_, nullptr,
-                              moduleInstance, skin_);
+    slider_ = child(kSliderClass, 0, 0, 0, 132, 20, 0, skin_.bitmap());
     SendMessageA(slider_, SLDM_SETPAGESTEP, 7, 0);
     SendMessageA(slider_, SLDM_SETRANGE, 0, 400);
     SendMessageA(slider_, WM_KEYDOWN, VK_PRIOR, 0);
     EXPECT_EQ(7, position());
     DestroyWindow(slider_);
-    slider_ = CreateWindowExA(0, kSliderClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 132, 20, parent_, nullptr,
-                              moduleInstance, skin_);
+    slider_ = child(kSliderClass, 0, 0, 0, 132, 20, 0, skin_.bitmap());
     SendMessageA(slider_, SLDM_SETRANGE, 0, 400);
     SendMessageA(slider_, SLDM_SETRANGE, 0, 4000);
     SendMessageA(slider_, WM_KEYDOWN, VK_PRIOR, 0);
@@ -331,7 +232,7 @@ TEST_F(SliderTest, WheelStepGrowsWithSpeedAndNotchesCountQuadratically) {
     EXPECT_EQ(2, position() - before);
 
     // While an inline text box is open the wheel belongs to it.
-    activeInlineEdit = parent_;
+    activeInlineEdit = parent;
     notes.clear();
     before = position();
     clockNow += 5000;
@@ -502,7 +403,7 @@ TEST_F(SliderTest, DoubleClickOnlyNotifies) {
     SendMessageA(slider_, WM_LBUTTONDBLCLK, MK_LBUTTON, at(80, 8));
     ASSERT_EQ(1u, notes.size());
     EXPECT_EQ(static_cast<UINT>(SLDN_DBLCLK), notes[0].message);
-    EXPECT_EQ(10001u, notes[0].wParam);
+    EXPECT_EQ(static_cast<WPARAM>(kSliderId), notes[0].wParam);
     EXPECT_EQ(reinterpret_cast<LPARAM>(slider_), notes[0].lParam);
     EXPECT_EQ(500, position());
     EXPECT_NE(slider_, GetCapture());
@@ -510,99 +411,39 @@ TEST_F(SliderTest, DoubleClickOnlyNotifies) {
     EXPECT_EQ(1u, notes.size()) << "no drag follows a double-click";
 }
 
-TEST_F(SliderTest, DrawsTrackTicksAndThumbOverTheSkin) {
-    ASSERT_NE(nullptr, makeSlider(0, 132, 20, 0, 400, 400));
-    SendMessageA(slider_, SLDM_SETTICKSTEP, 100, 0);
-    {
-        Picture picture;
-        draw(slider_, picture);
-        // Horizontal track area 132 x 16, mid 8: lines on rows 6 and 7 from x 4 to 127.
-        EXPECT_EQ(kSkinColour, picture.at(3, 6));
-        EXPECT_EQ(0x202020u, picture.at(4, 6));
-        EXPECT_EQ(0x202020u, picture.at(127, 7));
-        EXPECT_EQ(kSkinColour, picture.at(128, 7));
-        EXPECT_EQ(kSkinColour, picture.at(60, 5));
-        // Ticks at x = 12 + (200 + v x 103) / 400: long at 0 (x 12, rows 10 to 15), short at 100 (x 38, rows 12 to 15).
-        EXPECT_EQ(0x505050u, picture.at(12, 10));
-        EXPECT_EQ(0x505050u, picture.at(12, 15));
-        EXPECT_EQ(kSkinColour, picture.at(12, 16));
-        EXPECT_EQ(kSkinColour, picture.at(38, 11));
-        EXPECT_EQ(0x888888u, picture.at(38, 12));
+TEST_F(SliderTest, SetPosRepaintsAtOnceOnlyWithTheFlagAndNotForTheSameValue) {
+    ASSERT_NE(nullptr, makeSlider(0, 132, 20, 0, 400, 100));
+    PaintCounter paints(slider_);
+    auto pending = [&] { return GetUpdateRect(slider_, nullptr, FALSE) != FALSE; };
+    struct Case {
+        const char* name;
+        int position;
+        LPARAM flag;
+        bool paintedAtOnce;
+        bool leftPending;  // invalidated for the next paint
+    };
+    const Case cases[] = {
+        {"a new value with flag 0 only invalidates", 200, 0, false, true},
+        {"a new value with a flag paints at once", 300, 1, true, false},
+        {"any nonzero flag counts", 250, 7, true, false},
+        {"the same value with a flag does nothing", 250, 1, false, false},
+        {"the same value without a flag does nothing", 250, 0, false, false},
+        {"outside the range is stored and drawn as it is", 999, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValidateRect(slider_, nullptr);
+        paints.count = 0;
+        SendMessageA(slider_, SLDM_SETPOS, static_cast<WPARAM>(c.position), c.flag);
+        EXPECT_EQ(c.paintedAtOnce ? 1 : 0, paints.count);
+        EXPECT_EQ(c.leftPending, pending());
+        EXPECT_EQ(c.position, position());
+        // The thumb offset (p x 103 + 200) / 400, not clamped: drawn where the formula puts it.
+        if (c.paintedAtOnce) {
+            EXPECT_EQ((c.position * 103 + 200) / 400, state()->thumbPixel);
+        }
     }
-
-    // A red opaque thumb at the maximum: offset 103, 29 x 16.
-    std::vector<SkinImage> thumb = solidImage(29, 16, 0x000000FF);
-    SendMessageA(slider_, SLDM_SETTHUMBIMAGE, reinterpret_cast<WPARAM>(thumb.data()), 0);
-    {
-        Picture picture;
-        draw(slider_, picture);
-        EXPECT_EQ(0x0000FFu, picture.at(103, 0));
-        EXPECT_EQ(0x0000FFu, picture.at(131, 15));
-        EXPECT_EQ(0x202020u, picture.at(102, 6));
-        EXPECT_EQ(103, state()->thumbPixel);
-    }
-    // Focused: the thumb carries the warm tint (red stays saturated, green and blue scale from 0).
-    SetFocus(slider_);
-    std::vector<SkinImage> grey = solidImage(29, 16, 0x00808080);
-    SendMessageA(slider_, SLDM_SETTHUMBIMAGE, reinterpret_cast<WPARAM>(grey.data()), 0);
-    {
-        Picture picture;
-        draw(slider_, picture);
-        // 128 x 255/235 = 138, 128 x 248/235 = 135, 128 x 120/235 = 65.
-        EXPECT_EQ(RGB(138, 135, 65), picture.at(110, 5));
-    }
-    // Disabled: the track line goes light and the thumb is faded over the skin.
-    SetFocus(parent_);
-    EnableWindow(slider_, FALSE);
-    {
-        Picture picture;
-        draw(slider_, picture);
-        EXPECT_EQ(0xA0A0A0u, picture.at(4, 6));
-        COLORREF faded = picture.at(110, 5);
-        EXPECT_NE(0x808080u, faded);
-        EXPECT_NE(kSkinColour, faded);
-    }
-}
-
-TEST_F(SliderTest, VerticalThumbTravelsUpFromTheBottom) {
-    ASSERT_NE(nullptr, makeSlider(kSliderVertical, 23, 172, -401, 0, -401));
-    std::vector<SkinImage> thumb = solidImage(16, 29, 0x000000FF);
-    SendMessageA(slider_, SLDM_SETTHUMBIMAGE, reinterpret_cast<WPARAM>(thumb.data()), 0);
-    SendMessageA(slider_, SLDM_SETTICKSTEP, 0, 0);
-    Picture bottom;
-    draw(slider_, bottom);
-    EXPECT_EQ(172, state()->thumbPixel);
-    EXPECT_EQ(0x0000FFu, bottom.at(2, 171));
-    EXPECT_EQ(0x0000FFu, bottom.at(17, 143));
-    EXPECT_EQ(kSkinColour, bottom.at(2, 142));
-    // Track line columns at (0 + 19) / 2 = 9 and 10, rows 4 to 167.
-    EXPECT_EQ(0x202020u, bottom.at(9, 4));
-    EXPECT_EQ(0x202020u, bottom.at(10, 100));
-    EXPECT_EQ(kSkinColour, bottom.at(11, 100));
-
-    SendMessageA(slider_, SLDM_SETPOS, 0, 0);
-    Picture top;
-    draw(slider_, top);
-    // Travel 172 - 29 = 143: the thumb's bottom is at 29.
-    EXPECT_EQ(29, state()->thumbPixel);
-    EXPECT_EQ(0x0000FFu, top.at(2, 0));
-    EXPECT_EQ(kSkinColour, top.at(2, 29));
-}
-
-TEST_F(SliderTest, BitmapStyleDrawsItsBitmapOnTheFaceColourWithoutTrack) {
-    ASSERT_NE(nullptr, makeSlider(kSliderVertical | kSliderBitmapStyle, 18, 160, 0, 100, 50));
-    SendMessageA(slider_, SLDM_SETBITMAP, kBmpSideGlyph, 0);  // 7 x 11, magenta key
-    Picture picture;
-    draw(slider_, picture);
-    // A true-colour screen: face colour 0x989898 wherever the bitmap is not.
-    EXPECT_EQ(0x989898u, picture.at(17, 159));
-    EXPECT_EQ(0x989898u, picture.at(8, 80)) << "no track line in the bitmap style";
-    int glyph = 0;
-    for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 7; ++x) glyph += picture.at(x, y) != 0x989898u;
-    EXPECT_GT(glyph, 0) << "the bitmap's own pixels are drawn";
-    // The travel is the client height less 11: (50 x 149 + 50) / 100 = 75 from the bottom.
-    EXPECT_EQ(160 - 75, state()->thumbPixel);
+    EXPECT_TRUE(notes.empty()) << "SLDM_SETPOS is not a user change";
 }
 
 TEST_F(SliderTest, HundredCyclesLeaveNoGdiObjects) {
@@ -622,11 +463,10 @@ TEST_F(SliderTest, HundredCyclesLeaveNoGdiObjects) {
         release(14, 6);
         InvalidateRect(slider_, nullptr, FALSE);
         UpdateWindow(slider_);
-        Picture picture;
-        draw(slider_, picture);
+        printWindow(slider_);
         DestroyWindow(slider_);
         slider_ = nullptr;
-        pump();
+        pumpMessages();
     }
     EXPECT_EQ(before, gdiLiveObjects());
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "controls/gdi_count.h"
+#include "controls/skin.h"
 
 inline HBITMAP makeSolidSkin(COLORREF colour, int width, int height) {
     BITMAPINFO info = {};
@@ -23,3 +24,21 @@ inline HBITMAP makeSolidSkin(COLORREF colour, int width, int height) {
     for (int i = 0; i < width * height; ++i) p[i] = pixel;
     return skin;
 }
+
+// A solid skin the size of the editor's, owned for a test's lifetime. pixel()
+// is the colour as a 32-bit DIB reads back (0xRRGGBB).
+class SolidSkin {
+public:
+    explicit SolidSkin(COLORREF colour) : colour_(colour), bitmap_(makeSolidSkin(colour, kSkinWidth, kSkinHeight)) {}
+    ~SolidSkin() { gdiDeleteObject(bitmap_); }
+    SolidSkin(const SolidSkin&) = delete;
+    SolidSkin& operator=(const SolidSkin&) = delete;
+    HBITMAP bitmap() const { return bitmap_; }
+    uint32_t pixel() const {
+        return (GetRValue(colour_) << 16) | (GetGValue(colour_) << 8) | GetBValue(colour_);
+    }
+
+private:
+    COLORREF colour_;
+    HBITMAP bitmap_;
+};
