@@ -245,8 +245,14 @@ TEST_F(EditorLayout, ControlTable) {
     EXPECT_EQ(506, info.bmWidth);
     EXPECT_EQ(314, info.bmHeight);
 
-    // The arrow stays without a caption.
+    // The arrow stays without a caption; the readouts show the two empty
+    // maxima from the refresh at open.
     EXPECT_EQ("", plugin.text(kIdSetupArrow));
+    for (int id : {kIdReadoutSidechain, kIdReadoutOutput}) {
+        const std::string readout = plugin.text(id);
+        EXPECT_EQ(0u, readout.find("-Inf ")) << readout;
+        EXPECT_EQ(readout.size() - 5, readout.rfind(" -Inf")) << readout;
+    }
 }
 
 TEST_F(EditorLayout, SetupButtonAndBypassFollowTheEffectAtOpen) {
