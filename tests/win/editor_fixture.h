@@ -238,15 +238,9 @@ private:
             m.wParam = sent->wParam;
             m.lParam = sent->lParam;
             if (sent->message == WM_SETTEXT && sent->lParam) {
-                // The kit's windows are ANSI ones and the editor sends ANSI
-                // texts; a wide text (from a wide sender) is narrowed.
-                const char* narrow = reinterpret_cast<const char*>(sent->lParam);
-                if (narrow[0] && !narrow[1]) {
-                    for (const wchar_t* w = reinterpret_cast<const wchar_t*>(sent->lParam); *w; ++w)
-                        m.text += (char)*w;
-                } else {
-                    m.text = narrow;
-                }
+                // The editor sets every text with the ANSI calls, and an ANSI
+                // hook sees them as sent.
+                m.text = reinterpret_cast<const char*>(sent->lParam);
             } else if (sent->message == BTNM_SETINSETS && sent->wParam) {
                 m.rect = *reinterpret_cast<const RECT*>(sent->wParam);
             } else if (sent->message == WM_CREATE && sent->lParam) {
