@@ -3,6 +3,8 @@
 // between the two filters, double-click defaults and the parameter buttons.
 #include "editor_fixture.h"
 
+#include <functional>
+
 using namespace editortest;
 
 namespace {
@@ -74,7 +76,11 @@ TEST(EditorText, TypedTextToControlValue) {
         {kIdDepthEdit, "-Inf.", -401},     {kIdDepthEdit, "-INF.", -401},   {kIdDepthEdit, "-inf.", -401},
         {kIdDepthEdit, "-20", -200},       {kIdAttackEdit, "0.75", 7},      {kIdHoldEdit, "250.9", 250},
         {kIdPunchTuneEdit, "99999999999", 16000},                          {kIdOutputEdit, "-3.5", -35},
-        {kIdLookaheadEdit, "10", 100},
+        {kIdLookaheadEdit, "10", 100},      {kIdLookaheadEdit, "0.35", 3},
+        // Release and PunchTune in whole units, PunchLevel in tenths.
+        {kIdReleaseEdit, "250", 250},      {kIdReleaseEdit, "250.9", 250},  {kIdReleaseEdit, "3", 5},
+        {kIdPunchTuneEdit, "440.5", 440},  {kIdPunchLevelEdit, "1.5", 15},  {kIdPunchLevelEdit, "12", 120},
+        {kIdPunchLevelEdit, "-3", 0},
     };
     for (const Case& c : cases) {
         const int32_t index = parameterOfControlId(c.id);
@@ -180,9 +186,15 @@ TEST_F(EditorBinding, TypedTexts) {
         {kIdLowcutEdit, "0", 0, "OFF"},             {kIdHighcutEdit, "20232", 301, "OFF"},
         {kIdDepthEdit, "-inf.", -401, "-Inf."},     {kIdDepthEdit, "-12", -120, "-12.0"},
         {kIdDepthEdit, "-INF.", -401, "-Inf."},     {kIdHoldEdit, "abc", 0, "0"},
-        {kIdPunchTuneEdit, "5", 20, "20"},
+        {kIdPunchTuneEdit, "5", 20, "20"},         {kIdPunchTuneEdit, "440.5", 440, "440"},
+        {kIdReleaseEdit, "250", 250, "250"},      {kIdReleaseEdit, "99.9", 99, "99"},
+        {kIdPunchLevelEdit, "1.5", 15, "1.5"},    {kIdPunchLevelEdit, "7", 70, "7.0"},
+        {kIdLookaheadEdit, "2.5", 25, "2.5"},     {kIdAttackEdit, "0.5", 5, "0.5"},
+        {kIdHighcutEdit, "1000", 170, "1002"},
     };
     GateEffect* g = plugin.gate();
+    g->setControl(kPunchMode, 2);  // both Punch fields take typing
+    plugin.idle();
     const int32_t tagBefore = g->undoTag;
     for (const Case& c : cases) {
         ASSERT_TRUE(plugin.type(c.id, c.typed)) << c.typed;
@@ -254,4 +266,106 @@ TEST_F(EditorBinding, ClickOnThePanelAbandonsTypedText) {
     EXPECT_EQ(-600, plugin.value(kThreshold));
     EXPECT_EQ("-60.0", plugin.text(kIdThresholdEdit));
     for (const Automation& a : automations()) EXPECT_NE(-200, reportedControl(a));
+}
+
+TEST_F(EditorBinding, ShownTexts) {
+    // The value shown in a parameter's field or on its button, and the
+    // position of its slider (if any), after a host-side change.
+    struct Case {
+        int32_t index, value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {kLowcut, 0, "OFF"},          {kLowcut, 1, "20"},           {kLowcut, 151, "632"},
+        {kLowcut, 301, "20000"},      {kHighcut, 301, "OFF"},       {kHighcut, 150, "632"},
+        {kHighcut, 1, "20"},          {kHighcut, 300, "20000"},     {kHighcut, 230, "3991"},
+        {kThreshold, -600, "-60.0"},  {kThreshold, -5, "-0.5"},     {kThreshold, 0, "0.0"},
+        {kAttack, 0, "0.0"},          {kAttack, 5, "0.5"},          {kAttack, 9999, "999.9"},
+        {kHold, 0, "0"},              {kHold, 2500, "2500"},        {kRelease, 5, "5"},
+        {kRelease, 4000, "4000"},     {kDepth, -401, "-Inf."},      {kDepth, -400, "-40.0"},
+        {kDepth, 0, "0.0"},           {kDuck, 0, "Normal"},         {kDuck, 1, "Duck"},
+        {kPunchMode, 0, "Off"},       {kPunchMode, 1, "Wide"},      {kPunchMode, 2, "Tuned"},
+        {kPunchLevel, 0, "0.0"},      {kPunchLevel, 15, "1.5"},     {kPunchLevel, 200, "20.0"},
+        {kPunchTune, 20, "20"},       {kPunchTune, 16000, "16000"}, {kOutput, -300, "-30.0"},
+        {kOutput, -35, "-3.5"},       {kOutput, 0, "0.0"},          {kListen, 0, "Audio"},
+        {kListen, 1, "Sidech."},      {kLookahead, 0, "0.0"},       {kLookahead, 5, "0.5"},
+        {kLookahead, 400, "40.0"},
+    };
+    // The parameters with a slider, whose id is one above the field's.
+    const int32_t withSlider[] = {kLowcut, kHighcut, kThreshold, kAttack, kHold, kRelease, kDepth, kOutput, kLookahead};
+    for (const Case& c : cases) {
+        plugin.gate()->setControl(c.index, c.value);
+        plugin.idle();
+        const int id = controlIdOfParameter(c.index);
+        EXPECT_EQ(c.shown, plugin.text(id)) << "parameter " << c.index << " at " << c.value;
+        for (int32_t index : withSlider) {
+            if (index != c.index) continue;
+            EXPECT_EQ(c.value, (int)SendMessageA(plugin.control(id + 1), SLDM_GETPOS, 0, 0))
+                << "parameter " << c.index << " at " << c.value;
+        }
+    }
+}
+
+TEST_F(EditorBinding, GraphMessages) {
+    GateEffect* g = plugin.gate();
+    HWND graph = plugin.control(kIdGraph);
+    // The graph messages one refresh sends, in the order sent, as
+    // "message value/repaint flag", and whether the graph painted after them.
+    auto graphMessages = [graph](MessageLog& log, bool* painted) {
+        std::string out;
+        *painted = false;
+        for (const LoggedMessage& m : log.to(graph)) {
+            const char* name = nullptr;
+            switch (m.message) {
+            case GRFM_SETATTACK: name = "attack"; break;
+            case GRFM_SETHOLD: name = "hold"; break;
+            case GRFM_SETRELEASE: name = "release"; break;
+            case GRFM_SETDUCK: name = "duck"; break;
+            case GRFM_SETLOOKAHEAD: name = "lookahead"; break;
+            case WM_PAINT: *painted = !out.empty(); break;
+            default: break;
+            }
+            if (!name) continue;
+            if (!out.empty()) out += ", ";
+            out += std::string(name) + " " + std::to_string((int)m.wParam) + "/" + std::to_string((int)m.lParam);
+        }
+        return out;
+    };
+
+    g->setControl(kAttack, 123);
+    g->setControl(kHold, 456);
+    g->setControl(kRelease, 789);
+    g->setControl(kLookahead, 45);
+    g->setControl(kDuck, 1);
+    bool painted = false;
+    {
+        MessageLog log;
+        plugin.idle();
+        log.stop();
+        EXPECT_EQ("attack 123/1, hold 456/1, release 789/1, lookahead 45/1, duck 1/1", graphMessages(log, &painted));
+        EXPECT_TRUE(painted);
+    }
+
+    // A change of one control sends only its own message.
+    struct Edit {
+        const char* what;
+        std::function<void()> act;
+        const char* sent;
+    };
+    const Edit edits[] = {
+        {"Hold slider", [&] { plugin.sliderMoved(kIdHoldSlider, 300); }, "hold 300/1"},
+        {"Release slider", [&] { plugin.sliderMoved(kIdReleaseSlider, 1500); }, "release 1500/1"},
+        {"Attack field", [&] { plugin.fieldStep(kIdAttackEdit, 7); }, "attack 130/1"},
+        {"Hold field", [&] { plugin.fieldStep(kIdHoldEdit, -100); }, "hold 200/1"},
+        {"Lookahead slider", [&] { plugin.sliderMoved(kIdLookaheadSlider, 400); }, "lookahead 400/1"},
+        {"Duck button", [&] { plugin.click(kIdDuckButton); }, "duck 0/1"},
+        {"Threshold slider", [&] { plugin.sliderMoved(kIdThresholdSlider, -300); }, ""},
+    };
+    for (const Edit& e : edits) {
+        MessageLog log;
+        e.act();
+        log.stop();
+        EXPECT_EQ(e.sent, graphMessages(log, &painted)) << e.what;
+        EXPECT_EQ(e.sent[0] != 0, painted) << e.what;
+    }
 }

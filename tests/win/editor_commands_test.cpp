@@ -190,6 +190,36 @@ TEST_F(EditorCommands, SetupMenu) {
     EXPECT_EQ("Setup A", plugin.text(kIdSetupButton));
 }
 
+TEST_F(EditorCommands, MenusOpenUnderTheirButtons) {
+    // The arrow's menu hangs under the setup button beside it, the presets
+    // menu under the Presets button: top left at (left + 1, bottom - 1) of
+    // the button's window rectangle.
+    struct Case {
+        int pressed, under;
+    };
+    for (const Case& c : {Case{kIdSetupArrow, kIdSetupButton}, Case{kIdPresetsButton, kIdPresetsButton}}) {
+        POINT corner = {-1, -1};
+        Script script;
+        script.then([&corner]() {
+            std::vector<HWND> menus = presetui::menuWindows();
+            if (menus.empty()) return false;
+            RECT place;
+            GetWindowRect(menus.front(), &place);
+            corner = {place.left, place.top};
+            return true;
+        });
+        script.keys({VK_ESCAPE});
+        script.start();
+        plugin.press(c.pressed);
+        script.stop();
+        EXPECT_TRUE(script.finished());
+        RECT button;
+        GetWindowRect(plugin.control(c.under), &button);
+        EXPECT_EQ(button.left + 1, corner.x) << c.pressed;
+        EXPECT_EQ(button.bottom - 1, corner.y) << c.pressed;
+    }
+}
+
 TEST_F(EditorCommands, ResetLeavesBypassAndSetupsAlone) {
     GateEffect* g = plugin.gate();
     const int32_t odd[kNumParams] = {5, 100, -100, 50, 20, 900, -50, 1, 2, 30, 500, -20, 1, 40};

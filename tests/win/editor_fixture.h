@@ -178,6 +178,113 @@ public:
     HWND main = nullptr;
 };
 
+// Every message sent to a window of this thread while the log exists, as it
+// reaches the window procedure (a WH_CALLWNDPROC hook sees each one before
+// the procedure does). What a pointer parameter points to is copied at that
+// moment: the text of WM_SETTEXT, the insets of BTNM_SETINSETS and the
+// creation record of WM_CREATE.
+struct LoggedMessage {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::string text;             // WM_SETTEXT
+    RECT rect = {0, 0, 0, 0};     // BTNM_SETINSETS
+    DWORD style = 0;              // WM_CREATE
+    void* createParam = nullptr;  // WM_CREATE
+};
+
+class MessageLog {
+public:
+    MessageLog() {
+        current() = this;
+        hook = SetWindowsHookExA(WH_CALLWNDPROC, &MessageLog::record, nullptr, GetCurrentThreadId());
+    }
+    ~MessageLog() { stop(); }
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+
+    bool active() const { return hook != nullptr; }
+    void stop() {
+        if (hook) UnhookWindowsHookEx(hook);
+        hook = nullptr;
+        if (current() == this) current() = nullptr;
+    }
+    void clear() { list.clear(); }
+
+    // The messages that reached one window, in order; with `message` only
+    // those of that number.
+    std::vector<LoggedMessage> to(HWND window, UINT message = 0) const {
+        std::vector<LoggedMessage> found;
+        for (const LoggedMessage& m : list)
+            if (m.window == window && (message == 0 || m.message == message)) found.push_back(m);
+        return found;
+    }
+
+    std::vector<LoggedMessage> list;
+
+private:
+    static MessageLog*& current() {
+        static MessageLog* log = nullptr;
+        return log;
+    }
+    static LRESULT CALLBACK record(int code, WPARAM wParam, LPARAM lParam) {
+        MessageLog* log = current();
+        if (code == HC_ACTION && log) {
+            const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+            LoggedMessage m;
+            m.window = sent->hwnd;
+            m.message = sent->message;
+            m.wParam = sent->wParam;
+            m.lParam = sent->lParam;
+            if (sent->message == WM_SETTEXT && sent->lParam) {
+                // The editor sets every text with the ANSI calls, and an ANSI
+                // hook sees them as sent.
+                m.text = reinterpret_cast<const char*>(sent->lParam);
+            } else if (sent->message == BTNM_SETINSETS && sent->wParam) {
+                m.rect = *reinterpret_cast<const RECT*>(sent->wParam);
+            } else if (sent->message == WM_CREATE && sent->lParam) {
+                const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(sent->lParam);
+                m.style = (DWORD)create->style;
+                m.createParam = create->lpCreateParams;
+            }
+            log->list.push_back(m);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    HHOOK hook = nullptr;
+};
+
+// The plug-in DLL's module, where the editor's resources live.
+inline HMODULE pluginModule() { return GetModuleHandleA("CorvaneqvGate.dll"); }
+
+// All pixels of a bitmap, top row first, 0xRRGGBB; empty when unreadable.
+inline std::vector<uint32_t> bitmapPixels(HBITMAP bitmap) {
+    BITMAP info = {};
+    if (!bitmap || !GetObjectA(bitmap, sizeof(info), &info)) return {};
+    BITMAPINFO header = {};
+    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    header.bmiHeader.biWidth = info.bmWidth;
+    header.bmiHeader.biHeight = -info.bmHeight;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    std::vector<uint32_t> pixels((size_t)info.bmWidth * info.bmHeight);
+    HDC dc = GetDC(nullptr);
+    const int rows = GetDIBits(dc, bitmap, 0, info.bmHeight, pixels.data(), &header, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    if (rows != info.bmHeight) return {};
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
+// The colour of a bitmap's centre pixel, 0xRRGGBB (0xFFFFFFFF when unreadable).
+inline uint32_t centreColour(HBITMAP bitmap) {
+    BITMAP info = {};
+    const std::vector<uint32_t> pixels = bitmapPixels(bitmap);
+    if (pixels.empty() || !GetObjectA(bitmap, sizeof(info), &info)) return 0xFFFFFFFFu;
+    return pixels[(size_t)(info.bmHeight / 2) * info.bmWidth + info.bmWidth / 2];
+}
+
 // The control value the host was told, from its normalised form.
 inline int32_t reportedControl(const Automation& a) { return normalisedToControl(a.index, a.value); }
 

@@ -64,59 +64,6 @@ TEST(EditorLifecycle, RectIsFixedBeforeAndAfterOpening) {
     EXPECT_EQ(WS_CHILD | WS_VISIBLE, GetWindowLongA(plugin.main, GWL_STYLE) & (WS_CHILD | WS_VISIBLE | WS_POPUP));
 }
 
-TEST(EditorLifecycle, OpenCreatesTheControlTableInOrder) {
-    Instance plugin;
-    ASSERT_TRUE(plugin.openEditor());
-    // Creation order is z-order: the first child is the Bypass button, the
-    // last the output readout.
-    const int expected[] = {10100, 10101, 10102, 10103, 10104, 10105, 10106, 10050, 10051, 10052, 10004,
-                            10005, 10012, 10013, 10000, 10001, 10002, 10003, 10014, 10015, 10016, 10017,
-                            10006, 10007, 10008, 10009, 10010, 10011, 10021, 10022, 1022,  1023,  1024,
-                            10023, 10018, 10019, 10020, 1020,  1021,  10054, 10055, 10056};
-    HWND child = GetWindow(plugin.main, GW_CHILD);
-    for (int id : expected) {
-        ASSERT_NE(nullptr, child) << "missing child before id " << id;
-        EXPECT_EQ(id, GetDlgCtrlID(child));
-        child = GetWindow(child, GW_HWNDNEXT);
-    }
-    EXPECT_EQ(nullptr, child);
-
-    struct Place {
-        int id, x, y, w, h;
-        const char* cls;
-    };
-    const Place places[] = {
-        {10102, 174, 16, 61, 21, "qv:PushButton"}, {10005, 33, 99, 18, 160, "qv:Slider"},
-        {10017, 325, 149, 40, 21, "qv:Edit"},      {10056, 435, 81, 52, 11, "qv:StaticText"},
-        {1024, 126, 161, 12, 9, "Static"},         {10023, 144, 100, 144, 68, "ru:ZevuGraph"},
-        {10055, 470, 102, 12, 152, "qv:Meter"},
-    };
-    for (const Place& p : places) {
-        HWND w = plugin.control(p.id);
-        ASSERT_NE(nullptr, w) << p.id;
-        RECT r;
-        GetWindowRect(w, &r);
-        MapWindowPoints(nullptr, plugin.main, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(p.x, r.left) << p.id;
-        EXPECT_EQ(p.y, r.top) << p.id;
-        EXPECT_EQ(p.w, r.right - r.left) << p.id;
-        EXPECT_EQ(p.h, r.bottom - r.top) << p.id;
-        char cls[64] = {};
-        GetClassNameA(w, cls, sizeof(cls));
-        EXPECT_EQ(0, lstrcmpiA(p.cls, cls)) << p.id << " is " << cls;
-    }
-    EXPECT_EQ("Bypass", plugin.text(10100));
-    EXPECT_EQ("Setup A", plugin.text(10102));
-    EXPECT_EQ("Presets", plugin.text(10105));
-    // The readouts show the two empty maxima from the refresh at open.
-    const std::string readout = plugin.text(10052);
-    EXPECT_EQ(0u, readout.find("-Inf ")) << readout;
-    EXPECT_EQ(readout.size() - 5, readout.rfind(" -Inf")) << readout;
-    EXPECT_TRUE(GetWindowLongA(plugin.control(10004), GWL_STYLE) & WS_TABSTOP);
-    EXPECT_EQ(0x87, GetWindowLongA(plugin.control(10004), GWL_STYLE) & 0xFFFF);
-    EXPECT_FALSE(GetWindowLongA(plugin.control(10050), GWL_STYLE) & WS_TABSTOP);
-}
-
 TEST(EditorLifecycle, TwoInstancesShareTheClassesUntilTheLastCloses) {
     Instance a, b;
     HINSTANCE module = dllModule();

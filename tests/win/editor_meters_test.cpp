@@ -3,6 +3,9 @@
 // sequence over timer ticks, and the clicks that reset them.
 #include "editor_fixture.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "controls/gdi_count.h"
 
 using namespace editortest;
@@ -16,6 +19,40 @@ protected:
         ASSERT_TRUE(plugin.openEditor());
         off = image(kIdClipLightL);  // both clip lights start dark
         ASSERT_NE(nullptr, off) << "indicator bitmaps missing";
+    }
+    // What a light shows, by colour: "off" (dark grey), "dark red", "red",
+    // "green" or "yellow" from its centre pixel, followed by a complaint when
+    // its pixels are not those of the indicator bitmap of that colour.
+    std::string lightShown(int id) const {
+        struct Indicator {
+            int resource;
+            const char* colour;
+        };
+        static const Indicator kIndicators[] = {
+            {111, "off"}, {112, "dark red"}, {113, "red"}, {141, "green"}, {142, "yellow"}};
+        const HBITMAP shown = image(id);
+        const std::string colour = colourName(centreColour(shown));
+        for (const Indicator& indicator : kIndicators) {
+            if (colour != indicator.colour) continue;
+            HBITMAP expected = LoadBitmapA(pluginModule(), MAKEINTRESOURCEA(indicator.resource));
+            const bool same = !bitmapPixels(shown).empty() && bitmapPixels(shown) == bitmapPixels(expected);
+            DeleteObject(expected);
+            return same ? colour : colour + " (not bitmap " + std::to_string(indicator.resource) + ")";
+        }
+        return colour;
+    }
+    static std::string colourName(uint32_t rgb) {
+        const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+        if (rgb > 0xFFFFFF) return "no bitmap";
+        if (r > 160 && g > 160 && b < 140) return "yellow";
+        if (g > 160 && r < 160 && b < 160) return "green";
+        if (r > 160 && g < 140 && b < 140) return "red";
+        if (r >= 60 && r < 160 && g < 50 && b < 50) return "dark red";
+        if (std::max(r, std::max(g, b)) < 100 && std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)) < 30)
+            return "off";
+        char text[16];
+        snprintf(text, sizeof(text), "#%06X", rgb);
+        return text;
     }
     HBITMAP image(int id) const {
         return reinterpret_cast<HBITMAP>(SendMessageA(plugin.control(id), STM_GETIMAGE, IMAGE_BITMAP, 0));
@@ -146,16 +183,42 @@ TEST_F(EditorMeters, LevelsReadoutsAndGateLights) {
     EXPECT_EQ(cleared.size() - 5, cleared.rfind(" -Inf")) << cleared;
 }
 
+TEST_F(EditorMeters, GateLightsFollowTheLowestGain) {
+    struct Case {
+        float gain;
+        const char *open, *moving, *closed;
+    };
+    const Case cases[] = {
+        {1.0f, "green", "off", "off"},      {0.999f, "green", "off", "off"},    {0.9985f, "off", "yellow", "off"},
+        {0.995f, "off", "yellow", "off"},   {0.5f, "off", "yellow", "off"},     {0.001f, "off", "yellow", "off"},
+        {0.0009f, "off", "off", "red"},     {0.0f, "off", "off", "red"},        {1.0f, "green", "off", "off"},
+    };
+    EXPECT_EQ("off", lightShown(kIdClipLightL));
+    EXPECT_EQ("off", lightShown(kIdClipLightR));
+    for (const Case& c : cases) {
+        feed(0, 0, 0, 0, c.gain);
+        plugin.tick();
+        EXPECT_EQ(c.open, lightShown(kIdGateOpenLight)) << c.gain;
+        EXPECT_EQ(c.moving, lightShown(kIdGateMovingLight)) << c.gain;
+        EXPECT_EQ(c.closed, lightShown(kIdGateClosedLight)) << c.gain;
+    }
+}
+
 TEST_F(EditorMeters, ClipLightBrightForFiveTicksThenDimUntilClicked) {
     GateEffect* g = plugin.gate();
     feed(0, 0, 0, 0, 1.0f);
     g->clipCount[0] = 6;  // processing saw a sample beyond full scale
     std::vector<HBITMAP> shown;
+    std::vector<std::string> colours;
     for (int tick = 0; tick < 8; ++tick) {
         plugin.tick();
         shown.push_back(image(kIdClipLightL));
+        colours.push_back(lightShown(kIdClipLightL));
         EXPECT_EQ(off, image(kIdClipLightR)) << tick;
     }
+    EXPECT_EQ((std::vector<std::string>{"red", "red", "red", "red", "red", "dark red", "dark red", "dark red"}),
+              colours);
+    EXPECT_EQ("off", lightShown(kIdClipLightR));
     const HBITMAP bright = shown[0];
     EXPECT_NE(off, bright);
     for (int tick = 0; tick < 5; ++tick) EXPECT_EQ(bright, shown[tick]) << tick;
@@ -181,6 +244,7 @@ TEST_F(EditorMeters, ClipLightBrightForFiveTicksThenDimUntilClicked) {
     plugin.tick();
     EXPECT_EQ(off, image(kIdClipLightL));
     EXPECT_EQ(off, image(kIdClipLightR));
+    EXPECT_EQ("off", lightShown(kIdClipLightL));
 
     // A clip shown when the window closed is shown again after reopening.
     g->clipCount[0] = 1;
