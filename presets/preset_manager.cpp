@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "presets/message_box.h"
+#include "presets/preset_dialogs.h"
 #include "presets/preset_library.h"
 #include "presets/preset_text.h"
 #include "resources/resource_ids.h"
@@ -227,10 +228,14 @@ void updatePreset(HWND dialog, PresetLibrary& library) {
         "settings?",
         record->name);
     if (ask(dialog, library, question, MB_YESNO) != IDYES) return;
+    char* settings = nullptr;
+    SendMessageA(library.editorWindow, kMsgGetPresetData, (WPARAM)&settings, 0);
+    if (!settings) return;  // no editor to answer: the stored settings stay
     // The version stays: a preset read from a file keeps its number.
     releasePresetText(record->data);
-    record->data = nullptr;
-    SendMessageA(library.editorWindow, kMsgGetPresetData, (WPARAM)&record->data, 0);
+    record->data = settings;
+    // A confirmed update is a change like any other: leaving asks to save it.
+    library.modified = 1;
 }
 
 void deleteSelection(HWND dialog, PresetLibrary& library) {
@@ -306,7 +311,7 @@ void appendMoveMenu(HMENU popup, const PresetLibrary& library, const PresetRecor
             separated = true;
         }
         // Choosing the item moves the preset into the bank of this record.
-        AppendMenuA(move, MF_STRING, (UINT_PTR)record->id, record->bank);
+        AppendMenuA(move, MF_STRING, (UINT_PTR)record->id, presetMenuText(record->bank).c_str());
     }
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     if (!AppendMenuA(popup, MF_POPUP | MF_STRING, (UINT_PTR)move, "Move Preset")) DestroyMenu(move);
@@ -482,6 +487,14 @@ bool onTreeNotify(HWND dialog, PresetLibrary& library, const NMHDR& header, LRES
 }
 
 }  // namespace
+
+bool endPresetManager(PresetLibrary& library) {
+    HWND dialog = library.managerWindow;
+    if (!dialog) return false;
+    // The user confirmed every change the live list holds: keep them.
+    leave(dialog, library, 0, library.modified != 0, false);
+    return true;
+}
 
 // --- PresetLibrary: the manager's operations ---------------------------------------
 
