@@ -161,12 +161,19 @@ TEST_F(PresetEditorTest, HostClosingTheEditorEndsThePresetDialogsAndKeepsConfirm
         Script script;
         c.open(script);
         bool closedInside = false;
-        script.then([&]() {
-            plugin.closeEditor();  // as a host does from a timer of its own
-            closedInside = true;
-            return true;
-        });
-        run(script);
+        script
+            .then([&]() {
+                plugin.closeEditor();  // as a host does from a timer of its own
+                closedInside = true;
+                return true;
+            })
+            // A dialog left open fails here (and is ended) instead of hanging;
+            // when every modal loop has ended at once, this step never runs.
+            .then([]() { return presetui::threadWindows("#32770").empty(); });
+        script.start();
+        plugin.press(kIdPresetsButton);
+        script.stop();
+        EXPECT_LE(script.remaining(), 1u);
         ASSERT_TRUE(closedInside);
         // Every dialog has gone, and the host's window takes input again.
         EXPECT_TRUE(presetui::threadWindows("#32770").empty());
