@@ -25,6 +25,9 @@ constexpr const char* kOldProcProperty = "oldproc";
 // Window property of the dialog set when makeBackup failed: the live list is
 // then the only list, and nothing may be exchanged back.
 constexpr const char* kNoBackupProperty = "presetui.nobackup";
+// Window property of the dialog set once it is being left through leave():
+// a manager destroyed without it went with its owner window.
+constexpr const char* kLeftProperty = "presetui.left";
 
 // Node texts compared with bank names are read up to this size.
 constexpr int kNodeTextSize = 256;
@@ -151,6 +154,7 @@ bool runFileDialog(HWND owner, PresetLibrary& library, bool save, const char* ti
 // Leaves the dialog with `result`. `save`: write the library file first;
 // `restore`: put the untouched presets back afterwards.
 void leave(HWND dialog, PresetLibrary& library, INT_PTR result, bool save, bool restore) {
+    SetPropA(dialog, kLeftProperty, (HANDLE)1);
     if (save) library.saveLibrary(library.identity, library.libraryPath);
     EndDialog(dialog, result);
     if (restore && !GetPropA(dialog, kNoBackupProperty)) library.restoreBackup();
@@ -537,6 +541,11 @@ INT_PTR CALLBACK PresetLibrary::managerDialogProc(HWND dialog, UINT message, WPA
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return TRUE;
     case WM_DESTROY: {
+        // Destroyed along with its owner (the host's window went first):
+        // keep the changes as Save would, since nobody can be asked now.
+        if (!GetPropA(dialog, kLeftProperty) && library->modified)
+            library->saveLibrary(library->identity, library->libraryPath);
+        RemovePropA(dialog, kLeftProperty);
         if (library->treeWindow) {
             HIMAGELIST images = TreeView_SetImageList(library->treeWindow, nullptr, TVSIL_NORMAL);
             if (images) ImageList_Destroy(images);

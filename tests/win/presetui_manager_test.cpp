@@ -947,6 +947,42 @@ TEST_F(PresetManagerTest, WithoutABackupTheWarningShowsAndCancelKeepsTheEdits) {
     EXPECT_EQ(nullptr, byName("Vocal"));
 }
 
+TEST_F(PresetManagerTest, DestroyedWithItsOwnerTheManagerKeepsTheChangesMadeInIt) {
+    for (bool change : {true, false}) {
+        SCOPED_TRACE(change ? "after a delete" : "without changes");
+        seed();
+        PresetFakeEditor owner;  // destroyed below, instead of the fixture's
+        library->editorWindow = owner.window();
+        boxes.answers = {IDYES};  // the delete question
+        Script script;
+        script.onDialog(managerTitle(), [&](HWND dialog) {
+            if (!change) return;
+            select("Vocal");
+            press(dialog, IDC_PM_DELETE);
+        });
+        if (change) script.then(gone("Vocal"));
+        script.then([&]() {
+            // The owner goes first, as when the host destroys its window.
+            DestroyWindow(owner.window());
+            return true;
+        });
+        script.start();
+        const int result = library->showPresetManager();
+        script.stop();
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(nullptr, library->managerWindow);
+        EXPECT_TRUE(threadWindows("#32770").empty());
+        EXPECT_EQ(change ? 1u : 0u, boxes.messages.size());  // nobody was asked to save
+        if (change) {
+            EXPECT_EQ("Pad", stored("Preset3", "Name"));
+            EXPECT_EQ("<missing>", stored("Preset4", "Name"));
+        } else {
+            EXPECT_EQ(original, readFileBytes(libraryFile));
+        }
+        library->editorWindow = editor.window();
+    }
+}
+
 TEST_F(PresetManagerTest, SecondOpenWhileOpenReturnsAtOnce) {
     seed();
     int inner = -1;
