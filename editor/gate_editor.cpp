@@ -164,11 +164,11 @@ void GateEditor::destroyResources() {
         gdiDeleteObject(bitmap);
         bitmap = nullptr;
     }
-    if (library && presetsMenuClosed) {
+    if (presetsMenuClosed) {
         // The presets menu or one of the preset dialogs runs further up the
         // stack and still works on the library: end the dialogs, and leave
         // the library to runPresetsMenu, which releases it once they return.
-        endPresetDialogs(*library);
+        if (library) endPresetDialogs(*library);
         *presetsMenuClosed = true;
         presetsMenuClosed = nullptr;
     } else {
