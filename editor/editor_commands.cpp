@@ -144,23 +144,36 @@ void GateEditor::applyPresetData(const char* text) {
 }
 
 void GateEditor::runPresetsMenu() {
+    // The host may close the editor (and even delete it) from a message that
+    // the menu's or a dialog's modal loop dispatches. destroyResources then
+    // sets `closed` and leaves the library to us; from then on nothing of
+    // this object may be touched.
+    PresetLibrary* presets = library;
+    bool closed = false;
+    presetsMenuClosed = &closed;
     HMENU menu = CreatePopupMenu();
     if (menu) {
         AppendMenuA(menu, MF_STRING, kCmdAddPreset, "Add Preset...");
         AppendMenuA(menu, MF_STRING, kCmdPresetManager, "Preset Manager...");
-        if (library) library->buildPresetsMenu(menu);
+        if (presets) presets->buildPresetsMenu(menu);
 
         int command = trackUnder(menu, item(kIdPresetsButton), window);
-        if (command > 0 && library) {
+        if (command > 0 && presets && !closed) {
             if (command == kCmdPresetManager)
-                command = library->showPresetManager();
+                command = presets->showPresetManager();
             else if (command == kCmdAddPreset)
-                library->addPresetFromEditor();
+                presets->addPresetFromEditor();
             // The library owns the text; it stays valid until the library changes.
-            if (const char* data = library->handlePresetCommand(command, nullptr)) applyPresetData(data);
+            const char* data = closed ? nullptr : presets->handlePresetCommand(command, nullptr);
+            if (data && !closed) applyPresetData(data);
         }
         DestroyMenu(menu);
     }
+    if (closed) {
+        delete presets;
+        return;
+    }
+    presetsMenuClosed = nullptr;
     if (HWND button = item(kIdPresetsButton)) SendMessageA(button, BTNM_RELEASE, 0, 0);
 }
 

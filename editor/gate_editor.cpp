@@ -11,6 +11,7 @@
 #include "controls/kit.h"
 #include "controls/module.h"
 #include "plugin/gate_effect.h"
+#include "presets/preset_dialogs.h"
 #include "presets/preset_library.h"
 
 namespace {
@@ -163,7 +164,16 @@ void GateEditor::destroyResources() {
         gdiDeleteObject(bitmap);
         bitmap = nullptr;
     }
-    delete library;
+    if (presetsMenuClosed) {
+        // The presets menu or one of the preset dialogs runs further up the
+        // stack and still works on the library: end the dialogs, and leave
+        // the library to runPresetsMenu, which releases it once they return.
+        if (library) endPresetDialogs(*library);
+        *presetsMenuClosed = true;
+        presetsMenuClosed = nullptr;
+    } else {
+        delete library;
+    }
     library = nullptr;
 }
 

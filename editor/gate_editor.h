@@ -176,6 +176,9 @@ private:
     HWND window = nullptr;
     GateEffect* gate = nullptr;
     PresetLibrary* library = nullptr;
+    // While runPresetsMenu runs: its flag that the window closed meanwhile;
+    // the library then passes to it instead of being released here.
+    bool* presetsMenuClosed = nullptr;
     HBITMAP background = nullptr;
     HPALETTE palette = nullptr;
     HFONT font = nullptr;

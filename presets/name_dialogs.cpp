@@ -8,8 +8,10 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 #include "presets/message_box.h"
+#include "presets/preset_dialogs.h"
 #include "presets/preset_library.h"
 #include "presets/preset_text.h"
 #include "resources/resource_ids.h"
@@ -20,9 +22,26 @@ PresetLibrary* libraryOf(HWND dialog) {
     return reinterpret_cast<PresetLibrary*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
+// The name dialogs running on this thread, innermost last, so that an
+// editor that closes can end the ones of its library (endPresetDialogs).
+struct RunningNameDialog {
+    HWND dialog;
+    PresetLibrary* library;
+};
+std::vector<RunningNameDialog> runningNameDialogs;
+
 PresetLibrary* attachLibrary(HWND dialog, LPARAM lParam) {
     SetWindowLongPtrA(dialog, DWLP_USER, (LONG_PTR)lParam);
-    return reinterpret_cast<PresetLibrary*>(lParam);
+    PresetLibrary* library = reinterpret_cast<PresetLibrary*>(lParam);
+    if (library) runningNameDialogs.push_back({dialog, library});
+    return library;
+}
+
+// Every name dialog procedure passes WM_DESTROY here.
+void detachLibrary(HWND dialog) {
+    for (size_t i = runningNameDialogs.size(); i-- > 0;)
+        if (runningNameDialogs[i].dialog == dialog) runningNameDialogs.erase(runningNameDialogs.begin() + i);
+    SetWindowLongPtrA(dialog, DWLP_USER, 0);
 }
 
 // Field text cut to what the record's 128-byte name and bank fields hold.
@@ -34,6 +53,37 @@ void readField(HWND dialog, int id, char (&text)[kPresetTextSize]) {
 
 void showNameError(HWND dialog, const PresetLibrary& library, const char* text) {
     presetMessageBox(dialog, text, library.caption, MB_OK | MB_ICONERROR);
+}
+
+// A name or bank that the library file cannot hold: reading it back gives
+// the text that the reader takes for a missing key. The profile functions
+// drop the blanks around a value and one pair of quotes around it, so those
+// spellings read back the same.
+bool readsBackAsMissing(const char* text) {
+    const char* begin = text;
+    const char* end = text + strlen(text);
+    while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
+    if (end - begin >= 2 && (*begin == '"' || *begin == '\'') && end[-1] == *begin) {
+        ++begin;
+        --end;
+    }
+    const size_t length = strlen(kKeyNotFound);
+    return (size_t)(end - begin) == length && strncmp(begin, kKeyNotFound, length) == 0;
+}
+
+// Refuses a name the file cannot hold with a message; true when refused.
+// `action` begins the message ("Unable to add preset"), `what` names the
+// field ("name", "bank name").
+bool refuseUnstorable(HWND dialog, const PresetLibrary& library, const char* text,
+                      const char* action, const char* what) {
+    if (!readsBackAsMissing(text)) return false;
+    showNameError(dialog, library,
+                  formatPresetText("%s because the %s \"%s\" cannot be kept in the preset file.\n"
+                                   "Please choose another %s.",
+                                   action, what, text, what)
+                      .c_str());
+    return true;
 }
 
 // --- Add dialog ---------------------------------------------------------------
@@ -61,6 +111,9 @@ void addPreset(HWND dialog, PresetLibrary& library) {
         showNameError(dialog, library, "Unable to add preset because no name was specified.");
         return;
     }
+    if (refuseUnstorable(dialog, library, name, "Unable to add preset", "name") ||
+        refuseUnstorable(dialog, library, bank, "Unable to add preset", "bank name"))
+        return;
     PresetRecord* record = createPresetRecord();
     if (!record) {
         EndDialog(dialog, IDCANCEL);
@@ -97,6 +150,7 @@ void renameSelection(HWND dialog, PresetLibrary& library) {
         showNameError(dialog, library, "Unable to rename preset because you did not specify any name.");
         return;
     }
+    if (refuseUnstorable(dialog, library, name, "Unable to rename preset", "name")) return;
     if (selection.kind == PresetSelectionKind::Bank) {
         // Every preset of the old bank moves to the new name, which merges
         // the bank into another one that is already spelled that way.
@@ -146,6 +200,10 @@ void createBank(HWND dialog, PresetLibrary& library) {
                       "Unable to move preset to new bank because no bank name was specified.");
         return;
     }
+    if (refuseUnstorable(dialog, library, text, "Unable to move preset to new bank", "bank name")) {
+        releasePresetText(text);
+        return;
+    }
     EndDialog(dialog, (INT_PTR)text);
 }
 
@@ -185,6 +243,10 @@ INT_PTR CALLBACK PresetLibrary::addDialogProc(HWND dialog, UINT message, WPARAM 
     }
     PresetLibrary* library = libraryOf(dialog);
     if (!library) return FALSE;
+    if (message == WM_DESTROY) {
+        detachLibrary(dialog);
+        return FALSE;
+    }
     if (message == WM_COMMAND) {
         switch (LOWORD(wParam)) {
         case IDOK:
@@ -207,6 +269,10 @@ INT_PTR CALLBACK PresetLibrary::renameDialogProc(HWND dialog, UINT message, WPAR
     }
     PresetLibrary* library = libraryOf(dialog);
     if (!library) return FALSE;
+    if (message == WM_DESTROY) {
+        detachLibrary(dialog);
+        return FALSE;
+    }
     if (message == WM_COMMAND) {
         switch (LOWORD(wParam)) {
         case IDOK:
@@ -236,6 +302,10 @@ INT_PTR CALLBACK PresetLibrary::newBankDialogProc(HWND dialog, UINT message, WPA
     }
     PresetLibrary* library = libraryOf(dialog);
     if (!library) return FALSE;
+    if (message == WM_DESTROY) {
+        detachLibrary(dialog);
+        return FALSE;
+    }
     if (message == WM_COMMAND) {
         switch (LOWORD(wParam)) {
         case IDOK:
@@ -247,6 +317,20 @@ INT_PTR CALLBACK PresetLibrary::newBankDialogProc(HWND dialog, UINT message, WPA
         }
     }
     return FALSE;
+}
+
+// --- Ending them from outside ----------------------------------------------------
+
+bool endPresetDialogs(PresetLibrary& library) {
+    bool any = false;
+    // Innermost first; a cancel only marks a dialog to end, so the list does
+    // not change under the loop.
+    for (size_t i = runningNameDialogs.size(); i-- > 0;) {
+        if (runningNameDialogs[i].library != &library) continue;
+        any = true;
+        SendMessageA(runningNameDialogs[i].dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    return endPresetManager(library) || any;
 }
 
 // --- Placement --------------------------------------------------------------------

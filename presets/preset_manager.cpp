@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "presets/message_box.h"
+#include "presets/preset_dialogs.h"
 #include "presets/preset_library.h"
 #include "presets/preset_text.h"
 #include "resources/resource_ids.h"
@@ -24,6 +25,9 @@ constexpr const char* kOldProcProperty = "oldproc";
 // Window property of the dialog set when makeBackup failed: the live list is
 // then the only list, and nothing may be exchanged back.
 constexpr const char* kNoBackupProperty = "presetui.nobackup";
+// Window property of the dialog set once it is being left through leave():
+// a manager destroyed without it went with its owner window.
+constexpr const char* kLeftProperty = "presetui.left";
 
 // Node texts compared with bank names are read up to this size.
 constexpr int kNodeTextSize = 256;
@@ -150,6 +154,7 @@ bool runFileDialog(HWND owner, PresetLibrary& library, bool save, const char* ti
 // Leaves the dialog with `result`. `save`: write the library file first;
 // `restore`: put the untouched presets back afterwards.
 void leave(HWND dialog, PresetLibrary& library, INT_PTR result, bool save, bool restore) {
+    SetPropA(dialog, kLeftProperty, (HANDLE)1);
     if (save) library.saveLibrary(library.identity, library.libraryPath);
     EndDialog(dialog, result);
     if (restore && !GetPropA(dialog, kNoBackupProperty)) library.restoreBackup();
@@ -227,10 +232,14 @@ void updatePreset(HWND dialog, PresetLibrary& library) {
         "settings?",
         record->name);
     if (ask(dialog, library, question, MB_YESNO) != IDYES) return;
+    char* settings = nullptr;
+    SendMessageA(library.editorWindow, kMsgGetPresetData, (WPARAM)&settings, 0);
+    if (!settings) return;  // no editor to answer: the stored settings stay
     // The version stays: a preset read from a file keeps its number.
     releasePresetText(record->data);
-    record->data = nullptr;
-    SendMessageA(library.editorWindow, kMsgGetPresetData, (WPARAM)&record->data, 0);
+    record->data = settings;
+    // A confirmed update is a change like any other: leaving asks to save it.
+    library.modified = 1;
 }
 
 void deleteSelection(HWND dialog, PresetLibrary& library) {
@@ -306,7 +315,7 @@ void appendMoveMenu(HMENU popup, const PresetLibrary& library, const PresetRecor
             separated = true;
         }
         // Choosing the item moves the preset into the bank of this record.
-        AppendMenuA(move, MF_STRING, (UINT_PTR)record->id, record->bank);
+        AppendMenuA(move, MF_STRING, (UINT_PTR)record->id, presetMenuText(record->bank).c_str());
     }
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     if (!AppendMenuA(popup, MF_POPUP | MF_STRING, (UINT_PTR)move, "Move Preset")) DestroyMenu(move);
@@ -483,6 +492,14 @@ bool onTreeNotify(HWND dialog, PresetLibrary& library, const NMHDR& header, LRES
 
 }  // namespace
 
+bool endPresetManager(PresetLibrary& library) {
+    HWND dialog = library.managerWindow;
+    if (!dialog) return false;
+    // The user confirmed every change the live list holds: keep them.
+    leave(dialog, library, 0, library.modified != 0, false);
+    return true;
+}
+
 // --- PresetLibrary: the manager's operations ---------------------------------------
 
 int PresetLibrary::showPresetManager() {
@@ -524,6 +541,11 @@ INT_PTR CALLBACK PresetLibrary::managerDialogProc(HWND dialog, UINT message, WPA
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return TRUE;
     case WM_DESTROY: {
+        // Destroyed along with its owner (the host's window went first):
+        // keep the changes as Save would, since nobody can be asked now.
+        if (!GetPropA(dialog, kLeftProperty) && library->modified)
+            library->saveLibrary(library->identity, library->libraryPath);
+        RemovePropA(dialog, kLeftProperty);
         if (library->treeWindow) {
             HIMAGELIST images = TreeView_SetImageList(library->treeWindow, nullptr, TVSIL_NORMAL);
             if (images) ImageList_Destroy(images);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "presets/message_box.h"
+#include "presets/preset_dialogs.h"
 #include "presets/preset_library.h"
 
 namespace {
@@ -13,9 +14,10 @@ namespace {
 // Longest top-level item text compared with a bank name (plus terminator).
 constexpr int kMenuTextSize = 255;
 
-// The submenu of a top-level item whose text is exactly `bank`, or null.
-// Only items that carry a submenu count: a bank that happens to be spelled
-// like one of the editor's own items still gets a submenu of its own.
+// The submenu of a top-level item whose text is exactly `bank` (as a menu
+// text, "&" doubled), or null. Only items that carry a submenu count: a bank
+// that happens to be spelled like one of the editor's own items still gets a
+// submenu of its own.
 HMENU findBankSubmenu(HMENU popup, const char* bank) {
     int count = GetMenuItemCount(popup);
     for (int i = 0; i < count; ++i) {
@@ -34,7 +36,7 @@ int PresetLibrary::buildPresetsMenu(HMENU popup) {
     if (!popup) return 0;
     const char* currentName = currentPreset >= 0 ? presetName(currentPreset) : nullptr;
     if (currentName) {
-        std::string text = formatPresetText("Update Preset: %s...", currentName);
+        std::string text = formatPresetText("Update Preset: %s...", presetMenuText(currentName).c_str());
         InsertMenuA(popup, 1, MF_BYPOSITION | MF_STRING, kCmdUpdatePreset, text.c_str());
     }
     if (!liveList || liveList->count == 0) return 1;
@@ -42,18 +44,20 @@ int PresetLibrary::buildPresetsMenu(HMENU popup) {
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     for (int32_t i = 0; i < liveList->count; ++i) {
         const PresetRecord* record = liveList->items[i];
+        const std::string name = presetMenuText(record->name);
         HMENU holder = popup;
         if (record->bank[0] == '\0') {
-            AppendMenuA(popup, MF_STRING, (UINT_PTR)record->id, record->name);
+            AppendMenuA(popup, MF_STRING, (UINT_PTR)record->id, name.c_str());
         } else {
-            holder = findBankSubmenu(popup, record->bank);
+            const std::string bank = presetMenuText(record->bank);
+            holder = findBankSubmenu(popup, bank.c_str());
             if (holder) {
-                AppendMenuA(holder, MF_STRING, (UINT_PTR)record->id, record->name);
+                AppendMenuA(holder, MF_STRING, (UINT_PTR)record->id, name.c_str());
             } else {
                 holder = CreatePopupMenu();
                 if (!holder) continue;
-                AppendMenuA(holder, MF_STRING, (UINT_PTR)record->id, record->name);
-                if (!AppendMenuA(popup, MF_POPUP | MF_STRING, (UINT_PTR)holder, record->bank)) {
+                AppendMenuA(holder, MF_STRING, (UINT_PTR)record->id, name.c_str());
+                if (!AppendMenuA(popup, MF_POPUP | MF_STRING, (UINT_PTR)holder, bank.c_str())) {
                     DestroyMenu(holder);
                     continue;
                 }
@@ -77,10 +81,14 @@ const char* PresetLibrary::handlePresetCommand(int command, int32_t* version) {
         if (presetMessageBox(editorWindow, question.c_str(), caption, MB_YESNO | MB_ICONQUESTION) !=
             IDYES)
             return nullptr;
+        // An editor window that has gone meanwhile answers nothing: the
+        // stored settings stay rather than leave the preset without any.
+        char* settings = nullptr;
+        SendMessageA(editorWindow, kMsgGetPresetData, (WPARAM)&settings, 0);
+        if (!settings) return nullptr;
         releasePresetText(record->data);
-        record->data = nullptr;
+        record->data = settings;
         record->version = 3;
-        SendMessageA(editorWindow, kMsgGetPresetData, (WPARAM)&record->data, 0);
         sortPresets();
         saveLibrary(identity, libraryPath);
         return nullptr;

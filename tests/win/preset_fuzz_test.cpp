@@ -956,11 +956,6 @@ TEST_F(PresetFuzzTest, BrokenLibraryFileLoadsEmpty) {
 
 namespace {
 
-// Known fault, kept disabled until it is decided: a preset the user names
-// (or banks) "KEY_NOT_FOUND" is saved as it is, and at the next load the
-// reader takes the value for a missing key, so that preset and every preset
-// sorted after it vanish from the library. Run with
-// --gtest_also_run_disabled_tests to see it.
 // A value the reader takes for a missing key cannot be stored: that record is
 // left out of the file, and the presets after it survive the next load.
 TEST_F(PresetFuzzTest, PresetNamedLikeTheMissingDefaultDoesNotCostTheOthers) {

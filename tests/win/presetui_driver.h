@@ -105,8 +105,23 @@ inline std::vector<MenuEntry> readMenu(HMENU menu) {
     return entries;
 }
 
-// "Text" per item (mnemonic marks dropped), "Text{...}" for a submenu, "-"
-// for separators, a "*" before a checked item and a "~" before a grayed one.
+// An item text as the menu shows it: "&&" is one "&", a single "&" only
+// marks the mnemonic and is not shown.
+inline std::string shownMenuText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '&') {
+            out += '&';
+            ++i;
+        }
+    }
+    return out;
+}
+
+// "Text" per item as shown (see shownMenuText), "Text{...}" for a submenu,
+// "-" for separators, a "*" before a checked item and a "~" before a grayed one.
 inline std::string describeMenu(const std::vector<MenuEntry>& entries) {
     std::string out;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -114,8 +129,7 @@ inline std::string describeMenu(const std::vector<MenuEntry>& entries) {
         if (i) out += "|";
         if (e.checked) out += "*";
         if (e.grayed && e.text != "-") out += "~";
-        for (char ch : e.text)
-            if (ch != '&') out += ch;
+        out += shownMenuText(e.text);
         if (!e.submenu.empty()) out += "{" + describeMenu(e.submenu) + "}";
     }
     return out;

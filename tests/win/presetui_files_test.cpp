@@ -161,6 +161,27 @@ TEST_F(PresetFilesTest, ImportAsksForEveryDuplicateAndAddsTheRest) {
     EXPECT_EQ("Hat", stored("Preset1", "Name"));
 }
 
+TEST_F(PresetFilesTest, AnImportIsAChangeThatEscapeAsksToSave) {
+    const std::string file =
+        presetFile("hat.ini", kPresetIdentity, {{"Hat", "Drums", "3,301,-350,5,40,150,-401,0,1,120,80,0,0,20"}});
+    boxes.answers = {IDNO};  // the save question
+    std::string imported;
+    Script script;
+    script.onDialog(managerTitle(), [&](HWND dialog) { press(dialog, IDC_PM_IMPORT); });
+    chooseFile(script, "Import Preset(s)", file);
+    inManager(script, [&]() {
+        imported = describeTree(tree());
+        PostMessageA(tree(), WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    runManager(script);
+    EXPECT_EQ("Available ru:Zevu presets[Drums[Hat,Kick,Snare],Synth[Pad],Big Room]", imported);
+    ASSERT_EQ(1u, boxes.messages.size());
+    EXPECT_EQ("Save changes before exiting the Preset Manager?", boxes.messages[0].text);
+    // No: the import is undone and nothing is written.
+    EXPECT_EQ(4, library->liveList->count);
+    EXPECT_FALSE(fileExists(libraryFile));
+}
+
 TEST_F(PresetFilesTest, ExportProposesANameAndWritesRootBankOrPreset) {
     // A file that already holds more presets than a bank export writes.
     const std::string bankFile = presetFile(

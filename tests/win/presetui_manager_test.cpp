@@ -4,6 +4,8 @@
 // add and new-bank dialogs it opens.
 #include "presetui_driver.h"
 
+#include <cstdlib>
+
 using namespace presetui;
 
 namespace {
@@ -181,50 +183,72 @@ TEST_F(PresetManagerTest, WaysOutWriteOrRestoreAsTheModifiedFlagAndAnswerSay) {
     }
 }
 
-TEST_F(PresetManagerTest, CloseWithoutChangesNeitherAsksNorWritesNorRestores) {
-    seed();
-    editor.data = "9,9,9,9,9,9,9,9,9,9,9,9,9,9";
-    // Update Kick (not a change of structure), then leave with Escape.
-    boxes.answers = {IDYES};
-    Script script;
-    script.onDialog(managerTitle(), [&](HWND dialog) {
-              select("Kick");
-              press(dialog, IDC_PM_UPDATE);
-          })
-        .then(boxCount(1))
-        .then([&]() {
-            EXPECT_EQ(0, library->modified);
-            EXPECT_EQ("Available ru:Zevu presets[Drums[Kick,Snare],Synth[Pad],Vocal]", describe());
-            PostMessageA(tree(), WM_KEYDOWN, VK_ESCAPE, 0);
-            return true;
-        });
-    EXPECT_EQ(0, runManager(script));
-    ASSERT_EQ(1u, boxes.messages.size());
-    EXPECT_EQ(
-        "Would you like to update the stored parameters for\nthe \"Kick\" preset with the current "
-        "settings?",
-        boxes.messages[0].text);
-    EXPECT_EQ((UINT)(MB_YESNO | MB_ICONQUESTION), boxes.messages[0].type);
-    // The update stays live, keeps its version, and is not written.
-    EXPECT_STREQ("9,9,9,9,9,9,9,9,9,9,9,9,9,9", byName("Kick")->data);
-    EXPECT_EQ(7, byName("Kick")->version);
-    EXPECT_EQ(original, readFileBytes(libraryFile));
-
-    // The same update left through Cancel goes back to the stored values.
-    boxes.answers = {IDYES};
-    editor.data = "8,8,8,8,8,8,8,8,8,8,8,8,8,8";
-    Script again;
-    again.onDialog(managerTitle(), [&](HWND dialog) {
-             select("Kick");
-             press(dialog, IDC_PM_UPDATE);
-         })
-        .then(boxCount(2))
-        .then([&]() {
-            press(manager(), IDC_PM_CANCEL);
-            return true;
-        });
-    runManager(again);
-    EXPECT_STREQ("9,9,9,9,9,9,9,9,9,9,9,9,9,9", byName("Kick")->data);
+TEST_F(PresetManagerTest, AConfirmedUpdateIsAChangeThatEveryWayOutSavesOrPutsBack) {
+    struct Case {
+        const char* what;
+        bool doubleClick;          // leave by a double click on Kick, else by Escape
+        int leaveCommand;          // 0: Escape (or the double click)
+        std::vector<int> answers;  // after the update question's Yes
+        bool asked;                // the save question came
+        bool written;              // the file holds the update
+        bool keptLive;             // the live list holds the update
+        int result;                // 1: Kick's id
+    };
+    const Case cases[] = {
+        {"Escape, Yes: written", false, 0, {IDYES}, true, true, true, 0},
+        {"Escape, No: put back", false, 0, {IDNO}, true, false, false, 0},
+        {"close box, Yes: written", false, IDCANCEL, {IDYES}, true, true, true, 0},
+        {"double click, Yes: written and chosen", true, 0, {IDYES}, true, true, true, 1},
+        {"Save: written without a question", false, IDOK, {}, false, true, true, 0},
+        {"Cancel: put back without a question", false, IDC_PM_CANCEL, {}, false, false, false, 0},
+    };
+    const char* kUpdated = "9,9,9,9,9,9,9,9,9,9,9,9,9,9";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seed();
+        editor.data = kUpdated;
+        boxes.answers = {IDYES};
+        for (int a : c.answers) boxes.answers.push_back(a);
+        Script script;
+        script.onDialog(managerTitle(), [&](HWND dialog) {
+                  select("Kick");
+                  press(dialog, IDC_PM_UPDATE);
+              })
+            .then(boxCount(1))
+            .then([&]() {
+                // The tree stays as it was and the version is kept.
+                EXPECT_EQ("Available ru:Zevu presets[Drums[Kick,Snare],Synth[Pad],Vocal]", describe());
+                EXPECT_EQ(7, byName("Kick")->version);
+                EXPECT_EQ(1, library->modified);
+                if (c.doubleClick)
+                    doubleClickNode(tree(), node("Kick"));
+                else if (c.leaveCommand)
+                    press(manager(), c.leaveCommand);
+                else
+                    PostMessageA(tree(), WM_KEYDOWN, VK_ESCAPE, 0);
+                return true;
+            });
+        const int result = runManager(script);
+        EXPECT_EQ(c.result ? byName("Kick")->id : 0, result);
+        ASSERT_EQ(c.asked ? 2u : 1u, boxes.messages.size());
+        EXPECT_EQ(
+            "Would you like to update the stored parameters for\nthe \"Kick\" preset with the current "
+            "settings?",
+            boxes.messages[0].text);
+        EXPECT_EQ((UINT)(MB_YESNO | MB_ICONQUESTION), boxes.messages[0].type);
+        if (c.asked) {
+            EXPECT_EQ("Save changes before exiting the Preset Manager?", boxes.messages[1].text);
+        }
+        EXPECT_STREQ(c.keptLive ? kUpdated : kKickData, byName("Kick")->data);
+        EXPECT_EQ(7, byName("Kick")->version);
+        if (c.written) {
+            EXPECT_EQ("Kick", stored("Preset1", "Name"));
+            EXPECT_EQ(kUpdated, stored("Preset1", "Data"));
+            EXPECT_EQ("7", stored("Preset1", "Version"));
+        } else {
+            EXPECT_EQ(original, readFileBytes(libraryFile));
+        }
+    }
 }
 
 TEST_F(PresetManagerTest, DeleteByKindAsksTheRightQuestionAndShapesTheTree) {
@@ -323,6 +347,145 @@ TEST_F(PresetManagerTest, DoubleClickOnAPresetLeavesWithItsId) {
     // What the editor does with the result.
     EXPECT_STREQ("20,301,-300,1,25,120,-401,0,2,100,200,0,0,10", library->handlePresetCommand(chosen));
     EXPECT_EQ(chosen, library->currentPresetId());
+}
+
+TEST_F(PresetManagerTest, DoubleClickWithUnsavedChangesAsksFirst) {
+    struct Case {
+        const char* what;
+        int answer;     // to the save question
+        bool chosen;    // left with Kick's id
+        bool written;   // the file lost Vocal
+        bool restored;  // Vocal is live again
+    };
+    const Case cases[] = {
+        {"Yes saves and hands Kick to the editor", IDYES, true, true, false},
+        {"No puts the presets back and still hands Kick over", IDNO, true, false, true},
+        {"Cancel stays open; Cancel then puts back", IDCANCEL, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seed();
+        boxes.answers = {IDYES, c.answer};  // the delete question, the save question
+        bool stayed = false;
+        Script script;
+        script.onDialog(managerTitle(), [&](HWND dialog) {
+                  select("Vocal");
+                  press(dialog, IDC_PM_DELETE);
+              })
+            .then(gone("Vocal"))
+            .then([&]() {
+                doubleClickNode(tree(), node("Kick"));
+                return true;
+            });
+        if (c.answer == IDCANCEL) {
+            script.then(boxCount(2)).onDialog(managerTitle(), [&](HWND dialog) {
+                stayed = manager() == dialog && tree() != nullptr;
+                press(dialog, IDC_PM_CANCEL);
+            });
+        }
+        const int result = runManager(script);
+        ASSERT_EQ(2u, boxes.messages.size());
+        EXPECT_EQ("Save changes before exiting the Preset Manager?", boxes.messages[1].text);
+        EXPECT_EQ((UINT)(MB_YESNOCANCEL | MB_ICONQUESTION), boxes.messages[1].type);
+        EXPECT_EQ(c.answer == IDCANCEL, stayed);
+        if (c.written) {
+            EXPECT_EQ("Pad", stored("Preset3", "Name"));
+            EXPECT_EQ("<missing>", stored("Preset4", "Name"));
+        } else {
+            EXPECT_EQ(original, readFileBytes(libraryFile));
+        }
+        EXPECT_EQ(c.restored, byName("Vocal") != nullptr);
+        if (c.chosen) {
+            EXPECT_EQ(byName("Kick")->id, result);
+            // What the editor then applies.
+            EXPECT_STREQ(kKickData, library->handlePresetCommand(result));
+            EXPECT_EQ(byName("Kick")->id, library->currentPresetId());
+        } else {
+            EXPECT_EQ(0, result);
+        }
+    }
+}
+
+TEST_F(PresetManagerTest, RenamesAndMovesAreChangesThatEscapeAsksToSave) {
+    // Kick's right-click menu: Add, Update, Rename, Delete, -, Move Preset
+    // {to Root, to New Bank..., -, Synth}.
+    const std::vector<UINT> openMove = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT};
+    auto move = [openMove](std::vector<UINT> inSubmenu) {
+        std::vector<UINT> all = openMove;
+        all.insert(all.end(), inSubmenu.begin(), inSubmenu.end());
+        return all;
+    };
+    auto renameTo = [this](const char* nodeText, const char* title, const char* name) {
+        return [=](Script& script) {
+            script.then([=]() {
+                      select(nodeText);
+                      press(manager(), IDC_PM_RENAME);
+                      return true;
+                  })
+                .onDialog(title, [=](HWND dialog) {
+                    SetDlgItemTextA(dialog, IDC_NAME_FIELD, name);
+                    press(dialog, IDOK);
+                });
+        };
+    };
+    auto moveBy = [this](std::vector<UINT> keys, const char* newBank) {
+        return [=](Script& script) {
+            script.then([=]() {
+                      rightClickNode(tree(), node("Kick"));
+                      return true;
+                  })
+                .keys(keys);
+            if (newBank)
+                script.onDialog("Move preset \"Kick\" to new bank", [=](HWND dialog) {
+                    SetDlgItemTextA(dialog, IDC_BANK_FIELD, newBank);
+                    press(dialog, IDOK);
+                });
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Script&)> act;
+        const char* tree;  // the tree after the change
+    };
+    const Case cases[] = {
+        {"rename a preset", renameTo("Kick", "Rename ru:Zevu preset", "Kick 2"),
+         "Available ru:Zevu presets[Drums[Kick 2,Snare],Synth[Pad],Vocal]"},
+        {"rename a bank", renameTo("Synth", "Rename ru:Zevu bank", "Keys"),
+         "Available ru:Zevu presets[Drums[Kick,Snare],Keys[Pad],Vocal]"},
+        {"move to the root", moveBy(move({VK_RETURN}), nullptr),
+         "Available ru:Zevu presets[Drums[Snare],Synth[Pad],Kick,Vocal]"},
+        {"move to a new bank", moveBy(move({VK_DOWN, VK_RETURN}), "Perc"),
+         "Available ru:Zevu presets[Drums[Snare],Perc[Kick],Synth[Pad],Vocal]"},
+        {"move to another bank", moveBy(move({VK_DOWN, VK_DOWN, VK_RETURN}), nullptr),
+         "Available ru:Zevu presets[Drums[Snare],Synth[Kick,Pad],Vocal]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seed();
+        boxes.answers = {IDNO};  // the save question
+        std::string changed;
+        Script script;
+        script.onDialog(managerTitle(), [](HWND) {});
+        c.act(script);
+        script
+            .then([&]() {
+                if (threadWindows("#32770").size() != 1 || !menuWindows().empty()) return false;
+                if (describe() != c.tree) return false;
+                changed = describe();
+                PostMessageA(tree(), WM_KEYDOWN, VK_ESCAPE, 0);
+                return true;
+            });
+        runManager(script);
+        EXPECT_EQ(c.tree, changed);
+        ASSERT_EQ(1u, boxes.messages.size());
+        EXPECT_EQ("Save changes before exiting the Preset Manager?", boxes.messages[0].text);
+        // No: everything as it was.
+        EXPECT_EQ(original, readFileBytes(libraryFile));
+        ASSERT_NE(nullptr, byName("Kick"));
+        EXPECT_STREQ("Drums", byName("Kick")->bank);
+        ASSERT_NE(nullptr, byName("Pad"));
+        EXPECT_STREQ("Synth", byName("Pad")->bank);
+    }
 }
 
 TEST_F(PresetManagerTest, DoubleClickOnAPresetAddedHereAnsweredNoNamesNoRecord) {
@@ -470,6 +633,57 @@ TEST_F(PresetManagerTest, MovesToRootToANewBankAndToAnotherBank) {
     EXPECT_EQ("", stored("Preset5", "Bank"));
 }
 
+TEST_F(PresetManagerTest, AmpersandsShowAsStoredInTheTreeMenusAndDialogs) {
+    library->liveList->clear();
+    add("R&B", "Guitar & Bass");
+    add("Slap", "Guitar & Bass");
+    add("Rock & Roll", "");
+    library->sortPresets();
+    std::string described, moveMenu, renameField, newBankTitle;
+    Script script;
+    script.onDialog(managerTitle(), [&](HWND) {
+              described = describe();
+              rightClickNode(tree(), findNode(tree(), "Rock & Roll"));
+          })
+        .onMenu([&](HMENU menu) { moveMenu = describeMenu(readMenu(menu)); })
+        .keys({VK_ESCAPE})
+        .then([]() { return menuWindows().empty(); })
+        .then([&]() {
+            TreeView_SelectItem(tree(), findNode(tree(), "R&B"));
+            press(manager(), IDC_PM_RENAME);
+            return true;
+        })
+        .onDialog("Rename ru:Zevu preset", [&](HWND dialog) {
+            renameField = itemText(dialog, IDC_NAME_FIELD);
+            press(dialog, IDCANCEL);
+        })
+        .then([&]() { return !findDialog("Rename ru:Zevu preset"); })
+        .then([&]() {
+            rightClickNode(tree(), findNode(tree(), "R&B"));
+            return true;
+        })
+        .keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN})
+        .then([&]() {
+            for (HWND d : threadWindows("#32770"))
+                if (d != manager()) {
+                    newBankTitle = windowText(d);
+                    press(d, IDCANCEL);
+                    return true;
+                }
+            return false;
+        })
+        .then([&]() {
+            if (threadWindows("#32770").size() != 1) return false;
+            press(manager(), IDC_PM_CANCEL);
+            return true;
+        });
+    runManager(script);
+    EXPECT_EQ("Available ru:Zevu presets[Guitar & Bass[R&B,Slap],Rock & Roll]", described);
+    EXPECT_EQ("Add...|Update...|Rename...|Delete|-|Move Preset{to New Bank...|-|Guitar & Bass}", moveMenu);
+    EXPECT_EQ("R&B", renameField);
+    EXPECT_EQ("Move preset \"R&B\" to new bank", newBankTitle);
+}
+
 TEST_F(PresetManagerTest, RenamingABankIntoAnotherMergesThemAndRenamingAPresetSelectsIt) {
     seed();
     add("Conga", "perc");
@@ -522,51 +736,68 @@ TEST_F(PresetManagerTest, RenamingABankIntoAnotherMergesThemAndRenamingAPresetSe
     EXPECT_EQ("Big Pad", stored("Preset4", "Name"));
 }
 
-TEST_F(PresetManagerTest, EmptyNamesAreRefusedByEachNameDialogWhichStaysOpen) {
+TEST_F(PresetManagerTest, EmptyAndUnstorableNamesAreRefusedByEachNameDialogWhichStaysOpen) {
+    auto openAdd = [this]() { press(manager(), IDC_PM_ADD); };
+    auto openRenamePreset = [this]() {
+        select("Kick");
+        press(manager(), IDC_PM_RENAME);
+    };
+    auto openRenameBank = [this]() {
+        select("Synth");
+        press(manager(), IDC_PM_RENAME);
+    };
+    // Right-click menu: Move Preset, then "to New Bank...".
+    auto openNewBank = [this]() { rightClickNode(tree(), node("Kick")); };
+    const std::string unstorable = " cannot be kept in the preset file.\nPlease choose another ";
     struct Case {
         const char* dialogTitle;
-        const char* message;
         std::function<void()> open;  // runs while the manager is open
         int field;
+        const char* text;            // typed into the field
+        const char* name;            // typed into the name field as well (add dialog's bank)
+        std::string message;
     };
     const Case cases[] = {
-        {"Add ru:Zevu preset", "Unable to add preset because no name was specified.",
-         [this]() { press(manager(), IDC_PM_ADD); }, IDC_NAME_FIELD},
-        {"Rename ru:Zevu preset", "Unable to rename preset because you did not specify any name.",
-         [this]() {
-             select("Kick");
-             press(manager(), IDC_PM_RENAME);
-         },
-         IDC_NAME_FIELD},
-        {"Rename ru:Zevu bank", "Unable to rename preset because you did not specify any name.",
-         [this]() {
-             select("Synth");
-             press(manager(), IDC_PM_RENAME);
-         },
-         IDC_NAME_FIELD},
-        // Right-click menu: Move Preset, then "to New Bank...".
-        {"Move preset \"Kick\" to new bank",
-         "Unable to move preset to new bank because no bank name was specified.",
-         [this]() { rightClickNode(tree(), node("Kick")); }, IDC_BANK_FIELD},
+        {"Add ru:Zevu preset", openAdd, IDC_NAME_FIELD, "", nullptr,
+         "Unable to add preset because no name was specified."},
+        {"Rename ru:Zevu preset", openRenamePreset, IDC_NAME_FIELD, "", nullptr,
+         "Unable to rename preset because you did not specify any name."},
+        {"Rename ru:Zevu bank", openRenameBank, IDC_NAME_FIELD, "", nullptr,
+         "Unable to rename preset because you did not specify any name."},
+        {"Move preset \"Kick\" to new bank", openNewBank, IDC_BANK_FIELD, "", nullptr,
+         "Unable to move preset to new bank because no bank name was specified."},
+        // What the reader takes for a missing key cannot be stored.
+        {"Add ru:Zevu preset", openAdd, IDC_NAME_FIELD, "KEY_NOT_FOUND", nullptr,
+         "Unable to add preset because the name \"KEY_NOT_FOUND\"" + unstorable + "name."},
+        {"Add ru:Zevu preset", openAdd, IDC_BANK_FIELD, "KEY_NOT_FOUND", "Hat",
+         "Unable to add preset because the bank name \"KEY_NOT_FOUND\"" + unstorable + "bank name."},
+        {"Rename ru:Zevu preset", openRenamePreset, IDC_NAME_FIELD, " \"KEY_NOT_FOUND\" ", nullptr,
+         "Unable to rename preset because the name \" \"KEY_NOT_FOUND\" \"" + unstorable + "name."},
+        {"Rename ru:Zevu bank", openRenameBank, IDC_NAME_FIELD, "KEY_NOT_FOUND", nullptr,
+         "Unable to rename preset because the name \"KEY_NOT_FOUND\"" + unstorable + "name."},
+        {"Move preset \"Kick\" to new bank", openNewBank, IDC_BANK_FIELD, "KEY_NOT_FOUND", nullptr,
+         "Unable to move preset to new bank because the bank name \"KEY_NOT_FOUND\"" + unstorable +
+             "bank name."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dialogTitle);
+        SCOPED_TRACE(c.message);
         seed();
         HWND nameDialog = nullptr;
         bool stillOpen = false;
         Script script;
         script.onDialog(managerTitle(), [&](HWND) { c.open(); });
-        if (c.field == IDC_BANK_FIELD)
+        if (c.field == IDC_BANK_FIELD && !c.name)
             script.keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN});
         script
             .onDialog(c.dialogTitle, [&](HWND dialog) {
                 nameDialog = dialog;
-                SetDlgItemTextA(dialog, c.field, "");
+                if (c.name) SetDlgItemTextA(dialog, IDC_NAME_FIELD, c.name);
+                SetDlgItemTextA(dialog, c.field, c.text);
                 press(dialog, IDOK);
             })
             .then(boxCount(1))
             .onDialog(c.dialogTitle, [&](HWND dialog) {
-                stillOpen = dialog == nameDialog;
+                stillOpen = dialog == nameDialog && itemText(dialog, c.field) == c.text;
                 press(dialog, IDCANCEL);
             })
             .then([&]() { return !findDialog(c.dialogTitle); })
@@ -584,7 +815,111 @@ TEST_F(PresetManagerTest, EmptyNamesAreRefusedByEachNameDialogWhichStaysOpen) {
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ(original, readFileBytes(libraryFile));
         EXPECT_STREQ("Drums", byName("Kick")->bank);
+        EXPECT_EQ(4, library->liveList->count);
+        EXPECT_EQ(0, editor.requests);
     }
+}
+
+TEST_F(PresetManagerTest, TreeItemsShowTheIconOfTheirKind) {
+    seed();
+    // Pixels of a small icon drawn over white, from the image list or from
+    // the icon resource itself.
+    const int cx = GetSystemMetrics(SM_CXSMICON);
+    const int cy = GetSystemMetrics(SM_CYSMICON);
+    auto render = [&](std::function<void(HDC)> draw) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, cx, cy);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all = {0, 0, cx, cy};
+        FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        draw(dc);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < cy; ++y)
+            for (int x = 0; x < cx; ++x) pixels.push_back(GetPixel(dc, x, y));
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        return pixels;
+    };
+    auto iconPixels = [&](int id) {
+        HICON icon = (HICON)LoadImageA(moduleInstance, MAKEINTRESOURCEA(id), IMAGE_ICON, cx, cy, 0);
+        EXPECT_NE(nullptr, icon) << id;
+        auto pixels = render([&](HDC dc) { DrawIconEx(dc, 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL); });
+        DestroyIcon(icon);
+        return pixels;
+    };
+    struct Case {
+        const char* node;
+        int icon;          // resource of the image it shows
+        int selectedIcon;  // and of the one it shows while selected
+    };
+    const Case cases[] = {
+        {"Available ru:Zevu presets", IDI_PLUGIN, IDI_PLUGIN},
+        {"Drums", IDI_FOLDER_CLOSED, IDI_FOLDER_OPEN},
+        {"Kick", IDI_PRESET, IDI_PRESET},
+        {"Vocal", IDI_PRESET, IDI_PRESET},
+    };
+    // The image list blends a little differently from DrawIconEx: an image
+    // shows the icon it is closest to.
+    const int kIcons[] = {IDI_PLUGIN, IDI_PRESET, IDI_FOLDER_CLOSED, IDI_FOLDER_OPEN};
+    std::vector<std::vector<COLORREF>> icons;
+    for (int id : kIcons) icons.push_back(iconPixels(id));
+    auto distance = [](const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+        long sum = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                sum += std::abs((int)((a[i] >> shift) & 0xff) - (int)((b[i] >> shift) & 0xff));
+        return sum;
+    };
+    auto closestIcon = [&](const std::vector<COLORREF>& pixels) {
+        size_t best = 0;
+        for (size_t i = 1; i < icons.size(); ++i)
+            if (distance(pixels, icons[i]) < distance(pixels, icons[best])) best = i;
+        return kIcons[best];
+    };
+    for (size_t i = 0; i < icons.size(); ++i) EXPECT_EQ(kIcons[i], closestIcon(icons[i]));
+    Script script;
+    script.onDialog(managerTitle(), [&](HWND dialog) {
+        HIMAGELIST images = TreeView_GetImageList(tree(), TVSIL_NORMAL);
+        ASSERT_NE(nullptr, images);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.node);
+            TVITEMA tvi = {};
+            tvi.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+            tvi.hItem = node(c.node);
+            ASSERT_TRUE(TreeView_GetItem(tree(), &tvi));
+            auto shown = [&](int index) {
+                return render([&](HDC dc) { ImageList_Draw(images, index, dc, 0, 0, ILD_NORMAL); });
+            };
+            EXPECT_EQ(c.icon, closestIcon(shown(tvi.iImage)));
+            EXPECT_EQ(c.selectedIcon, closestIcon(shown(tvi.iSelectedImage)));
+        }
+        press(dialog, IDC_PM_CANCEL);
+    });
+    runManager(script);
+}
+
+TEST_F(PresetManagerTest, RightClickOnAnEmptyLibraryGraysAllButAdd) {
+    library->liveList->clear();
+    std::string menu, selected;
+    Script script;
+    script.onDialog(managerTitle(), [&](HWND) { rightClickNode(tree(), TreeView_GetRoot(tree())); })
+        .onMenu([&](HMENU shown) {
+            menu = describeMenu(readMenu(shown));
+            selected = selectedText(tree());
+        })
+        .keys({VK_ESCAPE})
+        .then([]() { return menuWindows().empty(); })
+        .then([&]() {
+            press(manager(), IDCANCEL);
+            return true;
+        });
+    runManager(script);
+    EXPECT_EQ("Add...|~Update...|~Rename...|~Delete", menu);
+    EXPECT_EQ("Available ru:Zevu presets", selected);
+    EXPECT_TRUE(boxes.messages.empty());
 }
 
 TEST_F(PresetManagerTest, WithoutABackupTheWarningShowsAndCancelKeepsTheEdits) {
@@ -610,6 +945,42 @@ TEST_F(PresetManagerTest, WithoutABackupTheWarningShowsAndCancelKeepsTheEdits) {
     ASSERT_NE(nullptr, library->liveList);
     EXPECT_EQ(3, library->liveList->count);
     EXPECT_EQ(nullptr, byName("Vocal"));
+}
+
+TEST_F(PresetManagerTest, DestroyedWithItsOwnerTheManagerKeepsTheChangesMadeInIt) {
+    for (bool change : {true, false}) {
+        SCOPED_TRACE(change ? "after a delete" : "without changes");
+        seed();
+        PresetFakeEditor owner;  // destroyed below, instead of the fixture's
+        library->editorWindow = owner.window();
+        boxes.answers = {IDYES};  // the delete question
+        Script script;
+        script.onDialog(managerTitle(), [&](HWND dialog) {
+            if (!change) return;
+            select("Vocal");
+            press(dialog, IDC_PM_DELETE);
+        });
+        if (change) script.then(gone("Vocal"));
+        script.then([&]() {
+            // The owner goes first, as when the host destroys its window.
+            DestroyWindow(owner.window());
+            return true;
+        });
+        script.start();
+        const int result = library->showPresetManager();
+        script.stop();
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(nullptr, library->managerWindow);
+        EXPECT_TRUE(threadWindows("#32770").empty());
+        EXPECT_EQ(change ? 1u : 0u, boxes.messages.size());  // nobody was asked to save
+        if (change) {
+            EXPECT_EQ("Pad", stored("Preset3", "Name"));
+            EXPECT_EQ("<missing>", stored("Preset4", "Name"));
+        } else {
+            EXPECT_EQ(original, readFileBytes(libraryFile));
+        }
+        library->editorWindow = editor.window();
+    }
 }
 
 TEST_F(PresetManagerTest, SecondOpenWhileOpenReturnsAtOnce) {

@@ -66,6 +66,19 @@ TEST_F(PresetsMenuTest, LayoutFollowsTheSortedListWithOneSubmenuPerExactBankName
     }
 }
 
+TEST_F(PresetsMenuTest, AmpersandsInNamesAndBanksShowAsStored) {
+    add("R&B", "Guitar & Bass");
+    add("Slap", "Guitar & Bass");
+    add("Rock & Roll", "");
+    add("&&", "&");
+    library->sortPresets();
+    library->setCurrentPresetId(byName("R&B")->id);
+    EXPECT_EQ(
+        "Add Preset...|Update Preset: R&B...|Preset Manager...|-|&{&&}|Guitar & Bass{*R&B|Slap}|"
+        "Rock & Roll",
+        builtMenu());
+}
+
 TEST_F(PresetsMenuTest, CheckMarkIsARadioMarkOnTheCurrentPresetOnly) {
     add("Kick", "Drums");
     add("Snare", "Drums");
