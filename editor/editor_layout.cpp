@@ -31,6 +31,7 @@ struct ControlLook {
     bool accelerated;  // sliders: accelerated drag
     int thumbLength;   // sliders: thumb length in pixels
     bool noTrack;      // sliders: no track line
+    int replacedImage = kNoImage;  // sliders: a thumb image sent first, then replaced by image
 };
 
 constexpr RECT kNoInsets = {0, 0, 0, 0};
@@ -39,7 +40,8 @@ constexpr ControlLook kSetupLook = {kImageSetupNormal, kImageSetupPressed, true,
 constexpr ControlLook kArrowLook = {kImageArrowNormal, kImageArrowPressed, true, {-2, 0, 0, 0}, 0, false, 0, false};
 constexpr ControlLook kSmallLook = {kImageSmallButton, kImageSmallButton, false, kNoInsets, 0, false, 0, false};
 constexpr ControlLook kWideLook = {kImageWideNormal, kImageWidePressed, false, kNoInsets, 0, false, 0, false};
-constexpr ControlLook kThresholdThumb = {kImageThumbShort, kNoImage, false, kNoInsets, 0, false, 13, true};
+constexpr ControlLook kThresholdThumb = {kImageThumbShort, kNoImage, false, kNoInsets, 0, false, 13, true,
+                                         kImageThumbTall};
 constexpr ControlLook kDepthThumb = {kImageThumbTall, kNoImage, false, kNoInsets, 30, false, 0, false};
 constexpr ControlLook kOutputThumb = {kImageThumbTall, kNoImage, false, kNoInsets, 0, false, 0, false};
 constexpr ControlLook kFilterThumb = {kImageThumbHorizontal, kNoImage, false, kNoInsets, 25, false, 0, false};
@@ -177,6 +179,8 @@ void GateEditor::createControls() {
             SendMessageA(control, BTNM_SETIMAGES, (WPARAM)images[look.image], (LPARAM)images[look.pressedImage]);
         if (look.hasInsets) SendMessageA(control, BTNM_SETINSETS, (WPARAM)&look.insets, 0);
         if (entry.kind == kKindSlider) {
+            if (look.replacedImage != kNoImage)
+                SendMessageA(control, SLDM_SETTHUMBIMAGE, (WPARAM)images[look.replacedImage], 0);
             if (look.image != kNoImage) SendMessageA(control, SLDM_SETTHUMBIMAGE, (WPARAM)images[look.image], 0);
             if (look.tickStep != 0) SendMessageA(control, SLDM_SETTICKSTEP, (WPARAM)look.tickStep, 0);
             if (look.accelerated) SendMessageA(control, SLDM_SETACCEL, 1, 0);
@@ -194,11 +198,18 @@ void GateEditor::createControls() {
     }
 }
 
+// Sends every slider its parameter's range, in the order of the slider ids.
 void GateEditor::setSliderRanges() {
-    for (const ParameterControls& c : kParameterControls) {
-        if (c.slider == 0) continue;
-        const ParamInfo& p = kParamTable[c.parameter];
-        if (HWND slider = item(c.slider)) SendMessageA(slider, SLDM_SETRANGE, (WPARAM)p.minValue, (LPARAM)p.maxValue);
+    int previous = 0;
+    for (;;) {
+        const ParameterControls* next = nullptr;
+        for (const ParameterControls& c : kParameterControls)
+            if (c.slider > previous && (!next || c.slider < next->slider)) next = &c;
+        if (!next) break;
+        previous = next->slider;
+        const ParamInfo& p = kParamTable[next->parameter];
+        if (HWND slider = item(next->slider))
+            SendMessageA(slider, SLDM_SETRANGE, (WPARAM)p.minValue, (LPARAM)p.maxValue);
     }
 }
 
