@@ -126,8 +126,8 @@ TEST(PresetFolderTest, LibraryFallsBackToModuleFolder) {
     moduleInstance = GetModuleHandleA(nullptr);
     PresetLibrary library(moduleInstance, nullptr, kPresetDisplayName);
     library.loadLibrary(kTestIdentity, "qvPresetFolderTest.ini");
-    EXPECT_EQ(moduleFolderFile("qvPresetFolderTest.ini"), std::string(library.libraryPath));
-    EXPECT_STREQ(kTestIdentity, library.identity);
+    EXPECT_EQ(moduleFolderFile("qvPresetFolderTest.ini"), std::string(library.libraryPath()));
+    EXPECT_STREQ(kTestIdentity, library.identity());
 }
 
 }  // namespace

@@ -606,8 +606,8 @@ struct Original {
 
 std::vector<Original> snapshot(const PresetLibrary& library) {
     std::vector<Original> all;
-    for (int32_t i = 0; i < library.liveList->count; ++i)
-        all.push_back({library.liveList->items[i]->id, presetOf(*library.liveList->items[i])});
+    for (int32_t i = 0; i < library.presets().count(); ++i)
+        all.push_back({library.presets().at(i)->id, presetOf(*library.presets().at(i))});
     return all;
 }
 
@@ -621,8 +621,8 @@ std::vector<Preset> plainPresets(const PresetLibrary& library) {
         return t != kKeyNotFound;
     };
     std::vector<Preset> all;
-    for (int32_t i = 0; i < library.liveList->count; ++i) {
-        const Preset p = presetOf(*library.liveList->items[i]);
+    for (int32_t i = 0; i < library.presets().count(); ++i) {
+        const Preset p = presetOf(*library.presets().at(i));
         if (plain(p.name) && plain(p.bank) && plain(p.data)) all.push_back(p);
     }
     return all;
@@ -630,7 +630,7 @@ std::vector<Preset> plainPresets(const PresetLibrary& library) {
 
 std::vector<Preset> presetsOf(const PresetLibrary& library) {
     std::vector<Preset> all;
-    for (int32_t i = 0; i < library.liveList->count; ++i) all.push_back(presetOf(*library.liveList->items[i]));
+    for (int32_t i = 0; i < library.presets().count(); ++i) all.push_back(presetOf(*library.presets().at(i)));
     return all;
 }
 
@@ -638,10 +638,10 @@ std::vector<Preset> presetsOf(const PresetLibrary& library) {
 // the sorted list in the library's order with equal keys in id order (the
 // order in which they came in).
 void checkConsistent(PresetLibrary& library, const std::vector<Original>& originals, const std::string& where) {
-    const PresetList& list = *library.liveList;
+    const PresetList& list = library.presets();
     std::unordered_map<int32_t, int32_t> byId;
-    for (int32_t i = 0; i < list.count; ++i) {
-        const PresetRecord* r = list.items[i];
+    for (int32_t i = 0; i < list.count(); ++i) {
+        const PresetRecord* r = list.at(i);
         ASSERT_NE(nullptr, r) << where;
         ASSERT_NE(nullptr, r->data) << where;
         ASSERT_GT(r->id, kPresetIdBase) << where;
@@ -653,14 +653,14 @@ void checkConsistent(PresetLibrary& library, const std::vector<Original>& origin
     for (const Original& o : originals) {
         auto found = byId.find(o.id);
         ASSERT_TRUE(found != byId.end()) << where << ": lost " << describe(o.preset) << " (id " << o.id << ")";
-        ASSERT_TRUE(presetOf(*list.items[found->second]) == o.preset)
-            << where << ": changed " << describe(o.preset) << " into " << describe(presetOf(*list.items[found->second]));
+        ASSERT_TRUE(presetOf(*list.at(found->second)) == o.preset)
+            << where << ": changed " << describe(o.preset) << " into " << describe(presetOf(*list.at(found->second)));
     }
     library.sortPresets();
-    ASSERT_EQ((size_t)list.count, byId.size()) << where << ": sorting changed the list";
-    for (int32_t i = 1; i < list.count; ++i) {
-        const PresetRecord& a = *list.items[i - 1];
-        const PresetRecord& b = *list.items[i];
+    ASSERT_EQ((size_t)list.count(), byId.size()) << where << ": sorting changed the list";
+    for (int32_t i = 1; i < list.count(); ++i) {
+        const PresetRecord& a = *list.at(i - 1);
+        const PresetRecord& b = *list.at(i);
         const int order = orderCompare(a, b);
         ASSERT_LE(order, 0) << where << ": not sorted at " << i << ": " << describe(presetOf(a)) << " before "
                             << describe(presetOf(b));
@@ -712,7 +712,7 @@ protected:
         for (const auto& n : names) {
             PresetRecord* record = makePresetRecord(n[0], n[1], randomData(rng).c_str(), rng.chance(70) ? 3 : 0);
             record->id = seedLibrary.highestPresetId() + 1;
-            ASSERT_TRUE(seedLibrary.liveList->append(record));
+            ASSERT_TRUE(seedLibrary.presets().append(record));
         }
         seedLibrary.sortPresets();
         ASSERT_EQ(1, seedLibrary.saveLibrary(kFuzzIdentity, libraryFile.c_str()));
@@ -740,8 +740,8 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
 
     std::unique_ptr<PresetLibrary> library = openLibrary();
     ASSERT_TRUE(log.messages.empty());
-    ASSERT_EQ(9, library->liveList->count);
-    library->managerWindow = manager;
+    ASSERT_EQ(9, library->presets().count());
+    library->setManagerWindow(manager);
 
     FileStamp libraryStamp = stampOf(libraryFile);
     ASSERT_FALSE(libraryStamp.bytes.empty());
@@ -800,13 +800,13 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
                 EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), m.type) << where;
                 EXPECT_EQ(manager, m.owner) << where;
                 EXPECT_EQ("ru:Zevu Preset Manager", m.caption) << where;
-                ASSERT_EQ(before.size(), (size_t)library->liveList->count) << where;
+                ASSERT_EQ(before.size(), (size_t)library->presets().count()) << where;
                 ++refused;
             } else if (result == 0) {
                 // Only the identity messages refuse a file.
                 ASSERT_FALSE(f.exact) << where << ": refused";
                 ASSERT_EQ(1u, log.messages.size()) << where;
-                ASSERT_EQ(before.size(), (size_t)library->liveList->count) << where;
+                ASSERT_EQ(before.size(), (size_t)library->presets().count()) << where;
                 ++refused;
             } else {
                 ASSERT_EQ(1, result) << where;
@@ -816,14 +816,14 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
             questions += (int)log.questions.size();
 
             // Whatever came in is at the end, with new ids in order.
-            const PresetList& list = *library->liveList;
-            ASSERT_GE((size_t)list.count, before.size()) << where;
+            const PresetList& list = library->presets();
+            ASSERT_GE((size_t)list.count(), before.size()) << where;
             for (size_t i = 0; i < before.size(); ++i)
-                ASSERT_TRUE(presetOf(*list.items[i]) == before[i]) << where << ": record " << i << " changed";
+                ASSERT_TRUE(presetOf(*list.at(i)) == before[i]) << where << ": record " << i << " changed";
             int32_t lastId = highestBefore;
-            for (int32_t i = (int32_t)before.size(); i < list.count; ++i) {
-                ASSERT_GT(list.items[i]->id, lastId) << where;
-                lastId = list.items[i]->id;
+            for (int32_t i = (int32_t)before.size(); i < list.count(); ++i) {
+                ASSERT_GT(list.at(i)->id, lastId) << where;
+                lastId = list.at(i)->id;
             }
 
             if (f.exact && f.outcome == Outcome::Read) {
@@ -845,14 +845,14 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
                     expected.push_back(p);
                 }
                 ASSERT_EQ(asked, log.questions.size()) << where << ": questions without a duplicate";
-                ASSERT_EQ(expected.size(), list.count - before.size()) << where;
+                ASSERT_EQ(expected.size(), list.count() - before.size()) << where;
                 exactRecords += (int)expected.size();
                 for (size_t i = 0; i < expected.size(); ++i)
-                    ASSERT_TRUE(expected[i] == presetOf(*list.items[before.size() + i]))
-                        << where << ": record " << i << " is " << describe(presetOf(*list.items[before.size() + i]))
+                    ASSERT_TRUE(expected[i] == presetOf(*list.at(before.size() + i)))
+                        << where << ": record " << i << " is " << describe(presetOf(*list.at(before.size() + i)))
                         << ", expected " << describe(expected[i]);
             }
-            sessionClean = sessionClean && (f.clean || (size_t)list.count == before.size());
+            sessionClean = sessionClean && (f.clean || (size_t)list.count() == before.size());
 
             // Reading writes nothing: not the library file, not the
             // imported file, and no file of its own.
@@ -865,7 +865,7 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
 
             checkConsistent(*library, sessionStart, where);
             ASSERT_FALSE(HasFatalFailure());
-            largest = std::max(largest, (size_t)list.count);
+            largest = std::max(largest, (size_t)list.count());
 
             if (f.directory)
                 RemoveDirectoryA(path.c_str());
@@ -876,26 +876,26 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
 
         // End of the session: a save now and then while the library is
         // small and its texts survive a round trip; else a discard.
-        if (sessionClean && library->liveList->count <= 150 && rng.chance(15)) {
+        if (sessionClean && library->presets().count() <= 150 && rng.chance(15)) {
             ++saves;
             library->sortPresets();
             const std::vector<Preset> saved = presetsOf(*library);
             log.messages.clear();
-            ASSERT_EQ(1, library->saveLibrary(library->identity, library->libraryPath));
+            ASSERT_EQ(1, library->saveLibrary(library->identity(), library->libraryPath()));
             ASSERT_TRUE(log.messages.empty());
             libraryStamp = stampOf(libraryFile);
             // What was saved loads back equal, in the same order.
             library = openLibrary();
-            library->managerWindow = manager;
+            library->setManagerWindow(manager);
             ASSERT_TRUE(log.messages.empty());
             ASSERT_EQ(saved, presetsOf(*library)) << "save after file " << file;
             checkConsistent(*library, {}, "reload after file " + std::to_string(file));
         } else {
             library->restoreBackup();
-            ASSERT_EQ(originals.size(), (size_t)library->liveList->count);
+            ASSERT_EQ(originals.size(), (size_t)library->presets().count());
             for (size_t i = 0; i < originals.size(); ++i) {
-                ASSERT_EQ(originals[i].id, library->liveList->items[i]->id);
-                ASSERT_TRUE(originals[i].preset == presetOf(*library->liveList->items[i]));
+                ASSERT_EQ(originals[i].id, library->presets().at(i)->id);
+                ASSERT_TRUE(originals[i].preset == presetOf(*library->presets().at(i)));
             }
         }
         ASSERT_FALSE(HasFatalFailure());
@@ -904,7 +904,7 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
     printf("[ fuzz ] seed %d: %d files (%d checked exactly with %d records, %d with thousands of sections) in %lu ms; %d read, %d "
            "refused, %d duplicate questions, %d saves; largest list %lu, final library %d presets\n",
            seed, files, exactFiles, exactRecords, huge, (unsigned long)(GetTickCount() - started), imported, refused, questions,
-           saves, (unsigned long)largest, library->liveList->count);
+           saves, (unsigned long)largest, library->presets().count());
     EXPECT_GT(exactFiles, files / 3);
     EXPECT_GT(refused, files / 20);
     EXPECT_GT(questions, 0);
@@ -918,15 +918,15 @@ TEST_F(PresetFuzzTest, BrokenLibraryFileLoadsEmpty) {
     log.rng = &rng;
     ASSERT_TRUE(CreateDirectoryA(libraryFile.c_str(), nullptr));
     std::unique_ptr<PresetLibrary> library = openLibrary();
-    EXPECT_EQ(0, library->liveList->count);
+    EXPECT_EQ(0, library->presets().count());
     EXPECT_TRUE(log.messages.empty());
     PresetRecord* record = makePresetRecord("Keep", "", "1,2,3");
     record->id = library->highestPresetId() + 1;
-    ASSERT_TRUE(library->liveList->append(record));
-    EXPECT_EQ(0, library->saveLibrary(library->identity, library->libraryPath));
+    ASSERT_TRUE(library->presets().append(record));
+    EXPECT_EQ(0, library->saveLibrary(library->identity(), library->libraryPath()));
     EXPECT_EQ(1u, log.messages.size());
-    ASSERT_EQ(1, library->liveList->count);
-    EXPECT_STREQ("Keep", library->liveList->items[0]->name);
+    ASSERT_EQ(1, library->presets().count());
+    EXPECT_STREQ("Keep", library->presets().at(0)->name);
     EXPECT_EQ(std::set<std::string>{kLibraryFileName}, folderListing(folder.path()));
     library.reset();
     ASSERT_TRUE(RemoveDirectoryA(libraryFile.c_str()));
@@ -943,7 +943,7 @@ TEST_F(PresetFuzzTest, BrokenLibraryFileLoadsEmpty) {
         if (f.exact) {
             ASSERT_EQ(f.outcome == Outcome::Foreign ? 1u : 0u, log.messages.size()) << round << " " << f.what;
             const size_t expected = f.outcome == Outcome::Read ? f.records.size() : 0;
-            ASSERT_EQ(expected, (size_t)library->liveList->count) << round << " " << f.what;
+            ASSERT_EQ(expected, (size_t)library->presets().count()) << round << " " << f.what;
         }
         checkConsistent(*library, {}, "library file round " + std::to_string(round));
         ASSERT_FALSE(HasFatalFailure());
@@ -968,7 +968,7 @@ TEST_F(PresetFuzzTest, PresetNamedLikeTheMissingDefaultDoesNotCostTheOthers) {
     for (const char* name : {"Alto", kKeyNotFound, "Zither"}) {
         PresetRecord* record = makePresetRecord(name, "", "1,2,3");
         record->id = library.highestPresetId() + 1;
-        ASSERT_TRUE(library.liveList->append(record));
+        ASSERT_TRUE(library.presets().append(record));
     }
     library.sortPresets();
     ASSERT_EQ(1, library.saveLibrary(kFuzzIdentity, libraryFile.c_str()));

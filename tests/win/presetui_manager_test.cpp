@@ -14,13 +14,13 @@ class PresetManagerTest : public PresetUiTest {
 protected:
     // Drums: Kick, Snare; Synth: Pad; top level: Vocal. Written to the file.
     void seed() {
-        library->liveList->clear();
+        library->presets().clear();
         add("Vocal", "", "40,250,-450,10,100,400,-200,0,0,0,1000,0,0,0");
         add("Snare", "Drums", "20,301,-300,1,25,120,-401,0,2,100,200,0,0,10");
         add("Kick", "Drums", kKickData, 7);
         add("Pad", "Synth", "1,2,3,4,5,6,7,8,9,10,11,12,13,14");
         library->sortPresets();
-        library->saveLibrary(library->identity, library->libraryPath);
+        library->saveLibrary(library->identity(), library->libraryPath());
         original = readFileBytes(libraryFile);
         boxes.messages.clear();
     }
@@ -81,8 +81,8 @@ TEST_F(PresetManagerTest, OpensWithSortedTreeIconsAndTheCurrentPresetSelected) {
     EXPECT_TRUE(hasIcon);
     EXPECT_TRUE(treeFocused);
     EXPECT_TRUE(boxes.messages.empty());
-    EXPECT_EQ(nullptr, library->managerWindow);
-    EXPECT_EQ(nullptr, library->treeWindow);
+    EXPECT_EQ(nullptr, library->managerWindow());
+    EXPECT_EQ(nullptr, library->treeWindow());
     EXPECT_EQ(original, readFileBytes(libraryFile));
 }
 
@@ -107,7 +107,7 @@ TEST_F(PresetManagerTest, EnableRulesFollowTheSelectionAndTheListSize) {
                   {"Vocal", "UDRE"}}),
               seen);
 
-    library->liveList->clear();
+    library->presets().clear();
     std::string empty;
     Script again;
     again.onDialog(managerTitle(), [&](HWND dialog) {
@@ -147,7 +147,7 @@ TEST_F(PresetManagerTest, WaysOutWriteOrRestoreAsTheModifiedFlagAndAnswerSay) {
               })
             .then(gone("Vocal"))
             .then([&]() {
-                EXPECT_EQ(1, library->modified);
+                EXPECT_EQ(1, library->modified());
                 press(manager(), c.leaveWith);
                 return true;
             });
@@ -177,7 +177,7 @@ TEST_F(PresetManagerTest, WaysOutWriteOrRestoreAsTheModifiedFlagAndAnswerSay) {
             EXPECT_EQ(original, readFileBytes(libraryFile));
         }
         EXPECT_EQ(c.restored, byName("Vocal") != nullptr);
-        EXPECT_EQ(c.restored ? 4 : 3, library->liveList->count);
+        EXPECT_EQ(c.restored ? 4 : 3, library->presets().count());
     }
 }
 
@@ -193,7 +193,7 @@ TEST_F(PresetManagerTest, CloseWithoutChangesNeitherAsksNorWritesNorRestores) {
           })
         .then(boxCount(1))
         .then([&]() {
-            EXPECT_EQ(0, library->modified);
+            EXPECT_EQ(0, library->modified());
             EXPECT_EQ("Available ru:Zevu presets[Drums[Kick,Snare],Synth[Pad],Vocal]", describe());
             PostMessageA(tree(), WM_KEYDOWN, VK_ESCAPE, 0);
             return true;
@@ -305,7 +305,7 @@ TEST_F(PresetManagerTest, DeleteByKindAsksTheRightQuestionAndShapesTheTree) {
                   "Are you sure you want to delete ALL the ru:Zevu banks and presets?"}),
               texts);
     // Cancel put everything back.
-    EXPECT_EQ(4, library->liveList->count);
+    EXPECT_EQ(4, library->presets().count());
 }
 
 TEST_F(PresetManagerTest, DoubleClickOnAPresetLeavesWithItsId) {
@@ -571,7 +571,7 @@ TEST_F(PresetManagerTest, EmptyNamesAreRefusedByEachNameDialogWhichStaysOpen) {
             })
             .then([&]() { return !findDialog(c.dialogTitle); })
             .then([&]() {
-                EXPECT_EQ(0, library->modified);
+                EXPECT_EQ(0, library->modified());
                 press(manager(), IDCANCEL);
                 return true;
             });
@@ -589,8 +589,10 @@ TEST_F(PresetManagerTest, EmptyNamesAreRefusedByEachNameDialogWhichStaysOpen) {
 
 TEST_F(PresetManagerTest, WithoutABackupTheWarningShowsAndCancelKeepsTheEdits) {
     seed();
-    delete library->savedList;
-    library->savedList = nullptr;
+    // The first copy of the backup cannot be made.
+    static int refusals;
+    refusals = 1;
+    setPresetAllocationHook([] { return refusals-- <= 0; });
     boxes.answers = {IDOK, IDYES};
     Script script;
     script.onDialog(managerTitle(), [&](HWND dialog) {
@@ -603,12 +605,12 @@ TEST_F(PresetManagerTest, WithoutABackupTheWarningShowsAndCancelKeepsTheEdits) {
             return true;
         });
     runManager(script);
+    setPresetAllocationHook(nullptr);
     ASSERT_EQ(2u, boxes.messages.size());
     EXPECT_EQ("Failed to create backup preset list, changes can not be cancelled!",
               boxes.messages[0].text);
     EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), boxes.messages[0].type);
-    ASSERT_NE(nullptr, library->liveList);
-    EXPECT_EQ(3, library->liveList->count);
+    EXPECT_EQ(3, library->presets().count());
     EXPECT_EQ(nullptr, byName("Vocal"));
 }
 
