@@ -6,7 +6,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,63 @@ TEST(PresetLibraryTest, ReloadRenumbersInFileOrder) {
     EXPECT_STREQ("Cello", library.presetName(3503));
     EXPECT_STREQ("10,290,-420,2,50,180,-300,0,0,0,1000,0,0,0", library.findPreset(3502)->data);
     EXPECT_EQ(1, editor.requests);
+}
+
+// Two editors open on one library file: what one stores, the other's next
+// save keeps, and what one deletes stays deleted.
+TEST(PresetLibraryTest, TwoEditorsOnOneFileKeepEachOthersPresets) {
+    moduleInstance = GetModuleHandleA(nullptr);
+    PresetTempFolder folder;
+    PresetRegistryKey key(kTestIdentity);
+    ASSERT_TRUE(key.setString(nullptr, "PluginPath", folder.path()));
+    PresetFakeEditor editor;
+    PresetMessageRecorder recorder;
+    auto open = [&]() {
+        auto library = std::make_unique<PresetLibrary>(moduleInstance, editor.window(), kPresetDisplayName);
+        library->loadLibrary(kTestIdentity, kLibraryFileName);
+        return library;
+    };
+    auto save = [](PresetLibrary& library) {
+        library.sortPresets();
+        return library.saveLibrary(library.identity(), library.libraryPath());
+    };
+    {
+        auto first = open();
+        fill(*first, {{"Shared", ""}, {"Doomed", ""}});
+        ASSERT_EQ(1, save(*first));
+    }
+    auto one = open();
+    auto two = open();
+    fill(*one, {{"From one", "A"}});
+    ASSERT_EQ(1, save(*one));
+    fill(*two, {{"From two", "B"}});
+    ASSERT_EQ(1, save(*two));
+    // The second editor picked up the first one's preset before it wrote.
+    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Doomed", "Shared"}),
+              livePresetOrder(*two));
+    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Doomed", "Shared"}),
+              livePresetOrder(*open()));
+
+    // A deletion in one editor is not undone by the other's save; an update
+    // in one is not lost by the other either.
+    ASSERT_STREQ("Doomed", one->presets().at(1)->name);
+    one->presets().erase(1);
+    ASSERT_EQ(1, save(*one));
+    PresetRecord* shared = two->presets().at(3);
+    ASSERT_STREQ("Shared", shared->name);
+    shared->version = 4;
+    ASSERT_EQ(1, save(*two));
+    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Shared"}), livePresetOrder(*open()));
+    EXPECT_EQ("4", profileValue(folder.file(kLibraryFileName), "Preset3", "Version"));
+    ASSERT_EQ(1, save(*one));
+    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Shared"}), livePresetOrder(*open()));
+    EXPECT_EQ("4", profileValue(folder.file(kLibraryFileName), "Preset3", "Version"));
+    // Ids of picked-up presets are new ones.
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < one->presets().count(); ++i) ids.push_back(one->presets().at(i)->id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 HTREEITEM insertNode(HWND tree, HTREEITEM parent, const char* text, LPARAM data) {
