@@ -169,6 +169,7 @@ struct FuzzFile {
     bool exact = false;        // `records` are what the reader must produce
     bool clean = true;         // texts that survive a save and a load unchanged
     Outcome outcome = Outcome::Read;
+    bool unreadable = false;   // a preset section the reader cannot take
     std::vector<Preset> records;  // before the duplicate rule
 };
 
@@ -293,24 +294,31 @@ FuzzFile structuredFile(Rng& rng, const std::vector<Preset>& library, bool huge)
         }
     }
 
-    // Section numbers: consecutive, or with a gap or an odd spelling that
-    // ends the reading there.
+    // Section numbers: consecutive, or with a gap (the reading goes on after
+    // it) or an odd spelling (that section is not a preset section at all).
     std::vector<std::string> headers;
-    size_t readable = presets.size();
-    for (size_t i = 0; i < presets.size(); ++i) headers.push_back("Preset" + std::to_string(i + 1));
+    std::vector<int> numbers;       // 0: not a preset section
+    std::vector<bool> readable(presets.size(), true);
+    for (size_t i = 0; i < presets.size(); ++i) {
+        headers.push_back("Preset" + std::to_string(i + 1));
+        numbers.push_back((int)i + 1);
+    }
     if (!presets.empty() && rng.chance(huge ? 50 : 15)) {
         const size_t at = (size_t)rng.below((int)presets.size());
         static const char* const spellings[] = {"skip", "Preset0%d", "Preset %d", "Presets%d", "Preset+%d",
                                                 "Preset%d.0", "Preset-%d"};
         const char* spelling = rng.pick(spellings);
         if (strcmp(spelling, "skip") == 0) {
-            for (size_t i = at; i < headers.size(); ++i) headers[i] = "Preset" + std::to_string(i + 2);
+            for (size_t i = at; i < headers.size(); ++i) {
+                headers[i] = "Preset" + std::to_string(i + 2);
+                numbers[i] = (int)i + 2;
+            }
         } else {
             char header[64];
             snprintf(header, sizeof header, spelling, (int)at + 1);
             headers[at] = header;
+            numbers[at] = 0;
         }
-        readable = at;
     }
     for (std::string& h : headers)
         if (rng.chance(5)) std::transform(h.begin(), h.end(), h.begin(), ::toupper);
@@ -347,11 +355,11 @@ FuzzFile structuredFile(Rng& rng, const std::vector<Preset>& library, bool huge)
         switch (rng.below(8)) {
         case 0:  // missing key
             keys.erase(keys.begin() + find(victim));
-            readable = std::min(readable, at);
+            readable[at] = false;
             break;
         case 1:  // the missing-key default as the value
             keys[(size_t)find(victim)].value = kKeyNotFound;
-            readable = std::min(readable, at);
+            readable[at] = false;
             break;
         case 2: {  // repeated key: the first one counts
             Key repeat = keys[(size_t)find(victim)];
@@ -365,14 +373,13 @@ FuzzFile structuredFile(Rng& rng, const std::vector<Preset>& library, bool huge)
             extra.keys.push_back(keys[(size_t)find(victim)]);
             keys.erase(keys.begin() + find(victim));
             presetSections.push_back(extra);
-            readable = std::min(readable, at);
+            readable[at] = false;
             break;
         }
         default:
             break;
         }
     }
-    readable = std::min(readable, presets.size());
 
     // Unrelated sections, and the preset sections in any order.
     if (rng.chance(20)) {
@@ -394,14 +401,18 @@ FuzzFile structuredFile(Rng& rng, const std::vector<Preset>& library, bool huge)
     if (rng.chance(10)) f.bytes = "; exported presets\r\n\r\n" + f.bytes;
 
     if (f.outcome == Outcome::Read) {
-        // A value that is exactly the missing-key default ends the reading too.
-        for (size_t i = 0; i < readable; ++i) {
+        // A value that is exactly the missing-key default makes its section
+        // unreadable too; every other complete preset section is read, in
+        // the order of the section numbers (which follow the presets' order).
+        for (size_t i = 0; i < presets.size(); ++i) {
             const Preset& p = presets[i];
             if (versions[i] == kKeyNotFound || p.name == kKeyNotFound || p.bank == kKeyNotFound ||
                 p.data == kKeyNotFound)
-                readable = i;
+                readable[i] = false;
         }
-        for (size_t i = 0; i < readable; ++i) {
+        for (size_t i = 0; i < presets.size(); ++i) {
+            if (numbers[i] != 0 && !readable[i]) f.unreadable = true;
+            if (!readable[i] || numbers[i] == 0) continue;
             Preset p = presets[i];
             p.version = expectedVersion(versions[i]);
             p.name = p.name.substr(0, kPresetTextSize - 1);
@@ -938,10 +949,11 @@ TEST_F(PresetFuzzTest, BrokenLibraryFileLoadsEmpty) {
         ASSERT_TRUE(writeFileBytes(libraryFile, f.bytes));
         log.messages.clear();
         library = openLibrary();
-        // At most the one message about a foreign file.
+        // At most one message: a foreign file, or presets that could not be read.
         ASSERT_LE(log.messages.size(), 1u) << round;
         if (f.exact) {
-            ASSERT_EQ(f.outcome == Outcome::Foreign ? 1u : 0u, log.messages.size()) << round << " " << f.what;
+            const bool told = f.outcome == Outcome::Foreign || (f.outcome == Outcome::Read && f.unreadable);
+            ASSERT_EQ(told ? 1u : 0u, log.messages.size()) << round << " " << f.what;
             const size_t expected = f.outcome == Outcome::Read ? f.records.size() : 0;
             ASSERT_EQ(expected, (size_t)library->presets().count()) << round << " " << f.what;
         }
@@ -956,13 +968,9 @@ TEST_F(PresetFuzzTest, BrokenLibraryFileLoadsEmpty) {
 
 namespace {
 
-// Known fault, kept disabled until it is decided: a preset the user names
-// (or banks) "KEY_NOT_FOUND" is saved as it is, and at the next load the
-// reader takes the value for a missing key, so that preset and every preset
-// sorted after it vanish from the library. Run with
-// --gtest_also_run_disabled_tests to see it.
 // A value the reader takes for a missing key cannot be stored: that record is
-// left out of the file, and the presets after it survive the next load.
+// left out of the file and named to the user, and the presets after it
+// survive the next load.
 TEST_F(PresetFuzzTest, PresetNamedLikeTheMissingDefaultDoesNotCostTheOthers) {
     PresetLibrary library(moduleInstance, editor.window(), kPresetDisplayName);
     for (const char* name : {"Alto", kKeyNotFound, "Zither"}) {
@@ -971,7 +979,10 @@ TEST_F(PresetFuzzTest, PresetNamedLikeTheMissingDefaultDoesNotCostTheOthers) {
         ASSERT_TRUE(library.presets().append(record));
     }
     library.sortPresets();
-    ASSERT_EQ(1, library.saveLibrary(kFuzzIdentity, libraryFile.c_str()));
+    ASSERT_EQ(0, library.saveLibrary(kFuzzIdentity, libraryFile.c_str()));
+    ASSERT_EQ(1u, log.messages.size());
+    EXPECT_NE(std::string::npos, log.messages[0].text.find("\"KEY_NOT_FOUND\"")) << log.messages[0].text;
+    EXPECT_EQ(3, library.presets().count());
     std::unique_ptr<PresetLibrary> loaded = openLibrary();
     EXPECT_EQ((std::vector<std::string>{"Alto", "Zither"}), livePresetOrder(*loaded));
 }
