@@ -127,6 +127,7 @@ TEST(PresetLibraryTest, TwoEditorsOnOneFileKeepEachOthersPresets) {
     one->presets().erase(1);
     ASSERT_EQ(1, save(*one));
     PresetRecord* shared = two->presets().at(3);
+    ASSERT_NE(nullptr, shared);
     ASSERT_STREQ("Shared", shared->name);
     shared->version = 4;
     ASSERT_EQ(1, save(*two));
