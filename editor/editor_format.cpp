@@ -13,7 +13,7 @@
 #include "editor/gate_editor.h"
 #include "plugin/parameters.h"
 #include "presets/preset_model.h"
-#include "presets/registry.h"
+#include "platform/registry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "presets/message_box.h"
+#include "platform/message_box.h"
 #include "presets/preset_library.h"
 #include "presets/preset_text.h"
 #include "resources/resource_ids.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "presets/message_box.h"
+#include "platform/message_box.h"
 #include "presets/preset_library.h"
 #include "presets/preset_text.h"
 

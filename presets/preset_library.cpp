@@ -9,7 +9,7 @@
 #include <string>
 
 #include "presets/preset_text.h"
-#include "presets/registry.h"
+#include "platform/registry.h"
 
 PresetLibrary::PresetLibrary(HINSTANCE instance, HWND editor, const char* name)
     : PresetModel(name), editorWindow_(editor), instance_(instance) {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "presets/message_box.h"
+#include "platform/message_box.h"
 #include "presets/preset_library.h"
 
 namespace {

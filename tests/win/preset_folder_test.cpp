@@ -10,7 +10,7 @@
 #include "controls/module.h"
 #include "preset_test_support.h"
 #include "presets/preset_library.h"
-#include "presets/registry.h"
+#include "platform/registry.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 
 #include "controls/module.h"
 #include "preset_test_support.h"
-#include "presets/message_box.h"
+#include "platform/message_box.h"
 #include "presets/preset_library.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "presets/message_box.h"
+#include "platform/message_box.h"
 
 namespace {
 

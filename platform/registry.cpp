@@ -2,7 +2,7 @@
 // string unterminated when it was stored without its terminator and fails
 // when it does not fit; both are handled here once, so that no caller ever
 // sees a cut or unterminated path.
-#include "presets/registry.h"
+#include "platform/registry.h"
 
 #include <cstring>
 
