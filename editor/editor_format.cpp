@@ -12,7 +12,8 @@
 #include "controls/module.h"
 #include "editor/gate_editor.h"
 #include "plugin/parameters.h"
-#include "presets/registry.h"
+#include "presets/preset_model.h"
+#include "platform/registry.h"
 
 // The parameters' controls, in the order refreshControls brings them up to date.
 constexpr ParameterControls kParameterControls[kNumParams] = {
@@ -46,7 +47,6 @@ constexpr bool controlsTableIsWhole() {
 }
 static_assert(controlsTableIsWhole(), "each parameter has one row; a slider's id is its field's + 1");
 
-constexpr const char* kPluginKey = "SOFTWARE\\Classes\\CLSID\\{5B2E7C14-0A93-4F6D-9E21-C8D4F07A3B65}";
 constexpr const char* kHelpFileName = "CorvaneqvGate.chm";
 
 }  // namespace
@@ -133,33 +133,7 @@ void formatMeterPair(HWND window, HFONT font, int32_t a, int32_t b, char* text, 
 }
 
 void findHelpFile(char* path, size_t capacity) {
-    if (!path || capacity == 0) return;
-    path[0] = 0;
-    char value[260];
-    if (readRegistryString(HKEY_LOCAL_MACHINE, kPluginKey, "PluginPath", value, sizeof(value))) {
-        const size_t length = std::strlen(value);
-        const bool endsInSlash = length > 0 && value[length - 1] == '\\';
-        std::snprintf(path, capacity, endsInSlash ? "%s%s" : "%s\\%s", value, kHelpFileName);
-        return;
-    }
-    char subkey[160];
-    std::snprintf(subkey, sizeof(subkey), "%s\\InProcserver32", kPluginKey);
-    if (readRegistryString(HKEY_LOCAL_MACHINE, subkey, nullptr, value, sizeof(value))) {
-        char* slash = std::strrchr(value, '\\');
-        if (slash) {
-            slash[1] = 0;
-            std::snprintf(path, capacity, "%s%s", value, kHelpFileName);
-        } else {
-            std::snprintf(path, capacity, "%s", value);
-        }
-        return;
-    }
-    // Neither value is set (a plug-in copied into a host's folder by hand):
-    // look beside the plug-in module itself.
-    DWORD length = GetModuleFileNameA(moduleInstance, value, sizeof(value));
-    if (length == 0 || length >= sizeof(value)) return;
-    if (char* slash = std::strrchr(value, '\\')) {
-        slash[1] = 0;
-        std::snprintf(path, capacity, "%s%s", value, kHelpFileName);
-    }
+    // By the same rule as the preset library: "PluginPath", the registered
+    // module path, then the module's own folder.
+    findPluginFolderFile(kPresetIdentity, kHelpFileName, (HMODULE)moduleInstance, path, capacity);
 }

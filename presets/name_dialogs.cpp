@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "presets/message_box.h"
+#include "platform/message_box.h"
 #include "presets/preset_dialogs.h"
 #include "presets/preset_library.h"
 #include "presets/preset_text.h"
@@ -52,7 +52,7 @@ void readField(HWND dialog, int id, char (&text)[kPresetTextSize]) {
 }
 
 void showNameError(HWND dialog, const PresetLibrary& library, const char* text) {
-    presetMessageBox(dialog, text, library.caption, MB_OK | MB_ICONERROR);
+    presetMessageBox(dialog, text, library.caption(), MB_OK | MB_ICONERROR);
 }
 
 // A name or bank that the library file cannot hold: reading it back gives
@@ -91,9 +91,8 @@ bool refuseUnstorable(HWND dialog, const PresetLibrary& library, const char* tex
 void fillBankList(HWND dialog, const PresetLibrary& library) {
     HWND combo = GetDlgItem(dialog, IDC_BANK_FIELD);
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    if (!library.liveList) return;
-    for (int32_t i = 0; i < library.liveList->count; ++i) {
-        const PresetRecord* record = library.liveList->items[i];
+    for (int32_t i = 0; i < library.presets().count(); ++i) {
+        const PresetRecord* record = library.presets().at(i);
         if (record->bank[0] == '\0') continue;
         // The combo box searches without regard to case, so drums and Drums
         // are listed once, as spelled by the first of them.
@@ -120,21 +119,20 @@ void addPreset(HWND dialog, PresetLibrary& library) {
         return;
     }
     copyPresetText(record->name, sizeof record->name, name);
-    SendMessageA(library.editorWindow, kMsgGetPresetData, (WPARAM)&record->data, 0);
+    SendMessageA(library.editorWindow(), kMsgGetPresetData, (WPARAM)&record->data, 0);
     record->version = 3;
-    record->id = library.highestPresetId() + 1;
     if (bank[0] != '\0') copyPresetText(record->bank, sizeof record->bank, bank);
-    if (!library.liveList || !library.liveList->append(record)) {
+    if (!library.appendWithNewId(record)) {
         destroyPresetRecord(record);
         EndDialog(dialog, IDCANCEL);
         return;
     }
-    if (library.treeWindow) {
+    if (library.treeWindow()) {
         library.rebuildTree();
         library.selectPresetInTree(record->id);
     }
     library.setCurrentPresetId(record->id);
-    library.modified = 1;
+    library.setModified();
     EndDialog(dialog, IDOK);
 }
 
@@ -154,8 +152,8 @@ void renameSelection(HWND dialog, PresetLibrary& library) {
     if (selection.kind == PresetSelectionKind::Bank) {
         // Every preset of the old bank moves to the new name, which merges
         // the bank into another one that is already spelled that way.
-        for (int32_t i = 0; library.liveList && i < library.liveList->count; ++i) {
-            PresetRecord* record = library.liveList->items[i];
+        for (int32_t i = 0; i < library.presets().count(); ++i) {
+            PresetRecord* record = library.presets().at(i);
             if (presetTextEqualFolded(record->bank, selection.bank))
                 copyPresetText(record->bank, sizeof record->bank, name);
         }
@@ -166,7 +164,7 @@ void renameSelection(HWND dialog, PresetLibrary& library) {
         library.rebuildTree();
         library.selectPresetInTree(selection.presetId);
     }
-    library.modified = 1;
+    library.setModified();
     EndDialog(dialog, IDOK);
 }
 
@@ -174,10 +172,10 @@ void initRenameDialog(HWND dialog, const PresetLibrary& library) {
     PresetLibrary::centreOnParent(dialog);
     PresetSelection selection = library.treeSelection();
     if (selection.kind == PresetSelectionKind::Bank) {
-        SetWindowTextA(dialog, formatPresetText("Rename %s bank", library.displayName).c_str());
+        SetWindowTextA(dialog, formatPresetText("Rename %s bank", library.displayName()).c_str());
         SetDlgItemTextA(dialog, IDC_NAME_FIELD, selection.bank);
     } else if (selection.kind == PresetSelectionKind::Preset) {
-        SetWindowTextA(dialog, formatPresetText("Rename %s preset", library.displayName).c_str());
+        SetWindowTextA(dialog, formatPresetText("Rename %s preset", library.displayName()).c_str());
         const char* name = library.presetName(selection.presetId);
         SetDlgItemTextA(dialog, IDC_NAME_FIELD, name ? name : "");
     }
@@ -212,17 +210,17 @@ void createBank(HWND dialog, PresetLibrary& library) {
 // --- Running the dialogs --------------------------------------------------------
 
 INT_PTR PresetLibrary::runAddDialog(HWND owner) {
-    return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_ADD_PRESET), owner, addDialogProc,
+    return DialogBoxParamA(instance(), MAKEINTRESOURCEA(IDD_ADD_PRESET), owner, addDialogProc,
                            (LPARAM)this);
 }
 
 INT_PTR PresetLibrary::runRenameDialog(HWND owner) {
-    return DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_RENAME_PRESET), owner, renameDialogProc,
+    return DialogBoxParamA(instance(), MAKEINTRESOURCEA(IDD_RENAME_PRESET), owner, renameDialogProc,
                            (LPARAM)this);
 }
 
 char* PresetLibrary::runNewBankDialog(HWND owner) {
-    INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_NEW_BANK), owner,
+    INT_PTR result = DialogBoxParamA(instance(), MAKEINTRESOURCEA(IDD_NEW_BANK), owner,
                                      newBankDialogProc, (LPARAM)this);
     // -1 is the dialog manager's own failure, never one of our texts.
     if (result == 0 || result == -1) return nullptr;
@@ -236,7 +234,7 @@ INT_PTR CALLBACK PresetLibrary::addDialogProc(HWND dialog, UINT message, WPARAM 
     if (message == WM_INITDIALOG) {
         PresetLibrary* library = attachLibrary(dialog, lParam);
         if (!library) return TRUE;
-        SetWindowTextA(dialog, formatPresetText("Add %s preset", library->displayName).c_str());
+        SetWindowTextA(dialog, formatPresetText("Add %s preset", library->displayName()).c_str());
         centreOnParent(dialog);
         fillBankList(dialog, *library);
         return TRUE;  // the dialog manager focuses the first control, the name field

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "presets/message_box.h"
+#include "platform/message_box.h"
 #include "presets/preset_dialogs.h"
 #include "presets/preset_library.h"
 #include "presets/preset_text.h"
@@ -44,7 +44,7 @@ PresetLibrary* libraryOf(HWND dialog) {
 }
 
 int ask(HWND owner, const PresetLibrary& library, const std::string& text, UINT buttons) {
-    return presetMessageBox(owner, text.c_str(), library.caption, buttons | MB_ICONQUESTION);
+    return presetMessageBox(owner, text.c_str(), library.caption(), buttons | MB_ICONQUESTION);
 }
 
 LPARAM itemData(HWND tree, HTREEITEM item) {
@@ -114,8 +114,8 @@ HIMAGELIST createImageList(HINSTANCE instance) {
 // dialog of that kind has succeeded yet.
 void initialFolder(const PresetLibrary& library, int successes, char (&folder)[MAX_PATH]) {
     folder[0] = '\0';
-    if (successes > 0 || library.libraryPath[0] == '\0') return;
-    copyPresetText(folder, sizeof folder, library.libraryPath);
+    if (successes > 0 || library.libraryPath()[0] == '\0') return;
+    copyPresetText(folder, sizeof folder, library.libraryPath());
     char* slash = strrchr(folder, '\\');
     if (slash) *slash = '\0';
 }
@@ -125,11 +125,11 @@ void initialFolder(const PresetLibrary& library, int successes, char (&folder)[M
 bool runFileDialog(HWND owner, PresetLibrary& library, bool save, const char* title,
                    char (&path)[kFileDialogPathSize]) {
     char folder[MAX_PATH];
-    initialFolder(library, save ? library.saveDialogCount : library.openDialogCount, folder);
+    initialFolder(library, save ? library.saveDialogCount() : library.openDialogCount(), folder);
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
-    ofn.hInstance = library.instance;
+    ofn.hInstance = library.instance();
     ofn.lpstrFilter = "Preset Files (*.ini)\0*.ini\0All Files (*.*)\0*.*\0";
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = path;
@@ -141,13 +141,13 @@ bool runFileDialog(HWND owner, PresetLibrary& library, bool save, const char* ti
     BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
     if (chosen) {
         if (save)
-            ++library.saveDialogCount;
+            library.countSaveDialog();
         else
-            ++library.openDialogCount;
+            library.countOpenDialog();
         return true;
     }
     if (CommDlgExtendedError() == CDERR_DIALOGFAILURE)
-        presetMessageBox(owner, "Unable to open file dialog.", library.caption, MB_OK | MB_ICONERROR);
+        presetMessageBox(owner, "Unable to open file dialog.", library.caption(), MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -155,7 +155,7 @@ bool runFileDialog(HWND owner, PresetLibrary& library, bool save, const char* ti
 // `restore`: put the untouched presets back afterwards.
 void leave(HWND dialog, PresetLibrary& library, INT_PTR result, bool save, bool restore) {
     SetPropA(dialog, kLeftProperty, (HANDLE)1);
-    if (save) library.saveLibrary(library.identity, library.libraryPath);
+    if (save) library.saveLibrary(library.identity(), library.libraryPath());
     EndDialog(dialog, result);
     if (restore && !GetPropA(dialog, kNoBackupProperty)) library.restoreBackup();
 }
@@ -163,7 +163,7 @@ void leave(HWND dialog, PresetLibrary& library, INT_PTR result, bool save, bool 
 // The close box, Escape and the system menu; also a double click (with the
 // preset's id as result). False when the user chose to stay.
 bool leaveAsking(HWND dialog, PresetLibrary& library, INT_PTR result) {
-    if (!library.modified) {
+    if (!library.modified()) {
         leave(dialog, library, result, false, false);
         return true;
     }
@@ -180,7 +180,7 @@ bool leaveAsking(HWND dialog, PresetLibrary& library, INT_PTR result) {
 }
 
 bool listEmpty(const PresetLibrary& library) {
-    return !library.liveList || library.liveList->count == 0;
+    return library.presets().empty();
 }
 
 // --- Commands -------------------------------------------------------------------
@@ -189,7 +189,7 @@ void importPresets(HWND dialog, PresetLibrary& library) {
     char path[kFileDialogPathSize] = {};
     if (!runFileDialog(dialog, library, false, "Import Preset(s)", path)) return;
     if (!library.importFile(path)) return;
-    library.modified = 1;
+    library.setModified();
     library.rebuildTree();
 }
 
@@ -199,7 +199,7 @@ void exportPresets(HWND dialog, PresetLibrary& library) {
     const char* title = nullptr;
     switch (selection.kind) {
     case PresetSelectionKind::Root:
-        proposal = library.displayName;
+        proposal = library.displayName();
         title = "Export all presets";
         break;
     case PresetSelectionKind::Bank:
@@ -219,7 +219,7 @@ void exportPresets(HWND dialog, PresetLibrary& library) {
     appendPresetText(path, sizeof path, ".ini");
     PresetLibrary::sanitiseFileName(path);
     if (!runFileDialog(dialog, library, true, title, path)) return;
-    library.exportSelection(library.identity, path, selection);
+    library.exportSelection(library.identity(), path, selection);
 }
 
 void updatePreset(HWND dialog, PresetLibrary& library) {
@@ -233,26 +233,25 @@ void updatePreset(HWND dialog, PresetLibrary& library) {
         record->name);
     if (ask(dialog, library, question, MB_YESNO) != IDYES) return;
     char* settings = nullptr;
-    SendMessageA(library.editorWindow, kMsgGetPresetData, (WPARAM)&settings, 0);
+    SendMessageA(library.editorWindow(), kMsgGetPresetData, (WPARAM)&settings, 0);
     if (!settings) return;  // no editor to answer: the stored settings stay
     // The version stays: a preset read from a file keeps its number.
     releasePresetText(record->data);
     record->data = settings;
     // A confirmed update is a change like any other: leaving asks to save it.
-    library.modified = 1;
+    library.setModified();
 }
 
 void deleteSelection(HWND dialog, PresetLibrary& library) {
     PresetSelection selection = library.treeSelection();
-    PresetList* list = library.liveList;
-    if (!list) return;
+    PresetList* list = &library.presets();
     switch (selection.kind) {
     case PresetSelectionKind::Root: {
         std::string question = formatPresetText(
-            "Are you sure you want to delete ALL the %s banks and presets?", library.displayName);
+            "Are you sure you want to delete ALL the %s banks and presets?", library.displayName());
         if (ask(dialog, library, question, MB_YESNO) != IDYES) break;
-        if (list->count > 0) library.modified = 1;
-        for (int32_t i = list->count - 1; i >= 0; --i) list->erase(i);
+        if (list->count() > 0) library.setModified();
+        for (int32_t i = list->count() - 1; i >= 0; --i) list->erase(i);
         library.rebuildTree();
         break;
     }
@@ -260,11 +259,11 @@ void deleteSelection(HWND dialog, PresetLibrary& library) {
         std::string question = formatPresetText(
             "Do you want to delete the %s preset bank \"%s\"?\nAll presets contained in this bank "
             "will be lost.",
-            library.displayName, selection.bank);
+            library.displayName(), selection.bank);
         if (ask(dialog, library, question, MB_YESNO) != IDYES) break;
-        for (int32_t i = list->count - 1; i >= 0; --i)
-            if (presetTextEqualFolded(list->items[i]->bank, selection.bank)) list->erase(i);
-        library.modified = 1;
+        for (int32_t i = list->count() - 1; i >= 0; --i)
+            if (presetTextEqualFolded(list->at(i)->bank, selection.bank)) list->erase(i);
+        library.setModified();
         library.rebuildTree();  // leaves the root selected
         break;
     }
@@ -272,11 +271,11 @@ void deleteSelection(HWND dialog, PresetLibrary& library) {
         int32_t index = list->indexOfId(selection.presetId);
         if (index < 0) break;
         std::string question = formatPresetText("Do you want to delete the %s preset \"%s\"?",
-                                                library.displayName, list->items[index]->name);
+                                                library.displayName(), list->at(index)->name);
         if (ask(dialog, library, question, MB_YESNO) != IDYES) break;
         list->erase(index);
-        library.modified = 1;
-        HWND tree = library.treeWindow;
+        library.setModified();
+        HWND tree = library.treeWindow();
         HTREEITEM node = TreeView_GetSelection(tree);
         // With a next sibling only the node goes and the tree moves the
         // selection; the last preset of a bank takes its bank node along.
@@ -302,13 +301,13 @@ void appendMoveMenu(HMENU popup, const PresetLibrary& library, const PresetRecor
     if (preset.bank[0] != '\0') AppendMenuA(move, MF_STRING, kCmdMoveToRoot, "to Root");
     AppendMenuA(move, MF_STRING, kCmdMoveToNewBank, "to New Bank...");
     bool separated = false;
-    const PresetList* list = library.liveList;
-    for (int32_t i = 0; list && i < list->count; ++i) {
-        const PresetRecord* record = list->items[i];
+    const PresetList* list = &library.presets();
+    for (int32_t i = 0; i < list->count(); ++i) {
+        const PresetRecord* record = list->at(i);
         if (record->bank[0] == '\0' || presetTextEqualFolded(record->bank, preset.bank)) continue;
         bool offered = false;
         for (int32_t j = 0; j < i && !offered; ++j)
-            offered = presetTextEqualFolded(list->items[j]->bank, record->bank);
+            offered = presetTextEqualFolded(list->at(j)->bank, record->bank);
         if (offered) continue;
         if (!separated) {
             AppendMenuA(move, MF_SEPARATOR, 0, nullptr);
@@ -322,7 +321,7 @@ void appendMoveMenu(HMENU popup, const PresetLibrary& library, const PresetRecor
 }
 
 void showContextMenu(HWND dialog, PresetLibrary& library) {
-    HMENU bar = LoadMenuA(library.instance, MAKEINTRESOURCEA(IDM_PRESET_MANAGER));
+    HMENU bar = LoadMenuA(library.instance(), MAKEINTRESOURCEA(IDM_PRESET_MANAGER));
     if (!bar) return;
     HMENU popup = GetSubMenu(bar, 0);
     if (!popup) {
@@ -364,8 +363,8 @@ void showContextMenu(HWND dialog, PresetLibrary& library) {
         }
         library.rebuildTree();
         library.selectPresetInTree(id);
-        library.modified = 1;
-        if (command == kCmdMoveToNewBank) SetFocus(library.treeWindow);
+        library.setModified();
+        if (command == kCmdMoveToNewBank) SetFocus(library.treeWindow());
         return;
     }
     // The items of the menu resource act like the buttons with their ids.
@@ -402,30 +401,30 @@ void subclassTree(HWND tree) {
 // --- Dialog messages --------------------------------------------------------------
 
 void initManager(HWND dialog, PresetLibrary& library) {
-    library.managerWindow = dialog;
+    library.setManagerWindow(dialog);
     if (!library.makeBackup()) {
         SetPropA(dialog, kNoBackupProperty, (HANDLE)1);
         presetMessageBox(dialog, "Failed to create backup preset list, changes can not be cancelled!",
-                         library.caption, MB_OK | MB_ICONERROR);
+                         library.caption(), MB_OK | MB_ICONERROR);
     }
-    SetWindowTextA(dialog, formatPresetText("%s Preset Manager", library.displayName).c_str());
+    SetWindowTextA(dialog, formatPresetText("%s Preset Manager", library.displayName()).c_str());
     // A shared icon belongs to the system; the window keeps it without a release.
-    HICON small = (HICON)LoadImageA(library.instance, MAKEINTRESOURCEA(IDI_PLUGIN), IMAGE_ICON,
+    HICON small = (HICON)LoadImageA(library.instance(), MAKEINTRESOURCEA(IDI_PLUGIN), IMAGE_ICON,
                                     GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                     LR_SHARED);
     if (small) SendMessageA(dialog, WM_SETICON, ICON_SMALL, (LPARAM)small);
     PresetLibrary::centreOnParent(dialog);
 
-    library.treeWindow = GetDlgItem(dialog, IDC_PM_TREE);
-    if (library.treeWindow) {
-        subclassTree(library.treeWindow);
-        HIMAGELIST images = createImageList(library.instance);
-        if (images) TreeView_SetImageList(library.treeWindow, images, TVSIL_NORMAL);
+    library.setTreeWindow(GetDlgItem(dialog, IDC_PM_TREE));
+    if (library.treeWindow()) {
+        subclassTree(library.treeWindow());
+        HIMAGELIST images = createImageList(library.instance());
+        if (images) TreeView_SetImageList(library.treeWindow(), images, TVSIL_NORMAL);
         library.rebuildTree();
         if (library.currentPresetId() >= 0) library.selectPresetInTree(library.currentPresetId());
     }
     library.applyEnableRules();
-    if (library.treeWindow) SetFocus(library.treeWindow);
+    if (library.treeWindow()) SetFocus(library.treeWindow());
 }
 
 void onCommand(HWND dialog, PresetLibrary& library, int command) {
@@ -444,11 +443,11 @@ void onCommand(HWND dialog, PresetLibrary& library, int command) {
         break;
     case IDC_PM_ADD:
         library.runAddDialog(dialog);
-        SetFocus(library.treeWindow);
+        SetFocus(library.treeWindow());
         break;
     case IDC_PM_RENAME:
         library.runRenameDialog(dialog);
-        SetFocus(library.treeWindow);
+        SetFocus(library.treeWindow());
         break;
     case IDC_PM_UPDATE:
         updatePreset(dialog, library);
@@ -493,21 +492,21 @@ bool onTreeNotify(HWND dialog, PresetLibrary& library, const NMHDR& header, LRES
 }  // namespace
 
 bool endPresetManager(PresetLibrary& library) {
-    HWND dialog = library.managerWindow;
+    HWND dialog = library.managerWindow();
     if (!dialog) return false;
     // The user confirmed every change the live list holds: keep them.
-    leave(dialog, library, 0, library.modified != 0, false);
+    leave(dialog, library, 0, library.modified(), false);
     return true;
 }
 
 // --- PresetLibrary: the manager's operations ---------------------------------------
 
 int PresetLibrary::showPresetManager() {
-    if (managerWindow) return 0;
+    if (managerWindow_) return 0;
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    modified = 0;
-    INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PRESET_MANAGER), editorWindow,
+    setModified(false);
+    INT_PTR result = DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_PRESET_MANAGER), editorWindow_,
                                      managerDialogProc, (LPARAM)this);
     return result > 0 ? (int)result : 0;
 }
@@ -528,7 +527,7 @@ INT_PTR CALLBACK PresetLibrary::managerDialogProc(HWND dialog, UINT message, WPA
         return TRUE;
     case WM_NOTIFY: {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (!header || header->hwndFrom != library->treeWindow) return FALSE;
+        if (!header || header->hwndFrom != library->treeWindow()) return FALSE;
         LRESULT result = 0;
         if (!onTreeNotify(dialog, *library, *header, result)) return FALSE;
         SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result);
@@ -543,16 +542,16 @@ INT_PTR CALLBACK PresetLibrary::managerDialogProc(HWND dialog, UINT message, WPA
     case WM_DESTROY: {
         // Destroyed along with its owner (the host's window went first):
         // keep the changes as Save would, since nobody can be asked now.
-        if (!GetPropA(dialog, kLeftProperty) && library->modified)
-            library->saveLibrary(library->identity, library->libraryPath);
+        if (!GetPropA(dialog, kLeftProperty) && library->modified())
+            library->saveLibrary(library->identity(), library->libraryPath());
         RemovePropA(dialog, kLeftProperty);
-        if (library->treeWindow) {
-            HIMAGELIST images = TreeView_SetImageList(library->treeWindow, nullptr, TVSIL_NORMAL);
+        if (library->treeWindow()) {
+            HIMAGELIST images = TreeView_SetImageList(library->treeWindow(), nullptr, TVSIL_NORMAL);
             if (images) ImageList_Destroy(images);
         }
         RemovePropA(dialog, kNoBackupProperty);
-        library->treeWindow = nullptr;
-        library->managerWindow = nullptr;
+        library->setTreeWindow(nullptr);
+        library->setManagerWindow(nullptr);
         SetWindowLongPtrA(dialog, DWLP_USER, 0);
         return TRUE;
     }
@@ -562,16 +561,16 @@ INT_PTR CALLBACK PresetLibrary::managerDialogProc(HWND dialog, UINT message, WPA
 }
 
 void PresetLibrary::rebuildTree() {
-    HWND tree = treeWindow;
+    HWND tree = treeWindow_;
     if (!tree) return;
     TreeView_DeleteAllItems(tree);
     sortPresets();
-    std::string rootText = formatPresetText("Available %s presets", displayName);
+    std::string rootText = formatPresetText("Available %s presets", displayName());
     HTREEITEM root = insertNode(tree, TVI_ROOT, TVI_FIRST, rootText.c_str(), kRootItemTag,
                                 kImagePlugin, kImagePlugin);
     if (!root) return;
-    for (int32_t i = 0; liveList && i < liveList->count; ++i) {
-        const PresetRecord* record = liveList->items[i];
+    for (int32_t i = 0; i < presets().count(); ++i) {
+        const PresetRecord* record = presets().at(i);
         if (record->bank[0] == '\0') {
             insertNode(tree, root, TVI_LAST, record->name, (LPARAM)record->id, kImagePreset,
                        kImagePreset);
@@ -590,7 +589,7 @@ void PresetLibrary::rebuildTree() {
 }
 
 void PresetLibrary::selectPresetInTree(int32_t id) {
-    HWND tree = treeWindow;
+    HWND tree = treeWindow_;
     if (!tree) return;
     HTREEITEM root = TreeView_GetRoot(tree);
     if (!root) return;
@@ -624,9 +623,9 @@ void PresetLibrary::applyEnableRules(HMENU menu) {
         EnableMenuItem(menu, IDM_PM_RENAME, MF_BYCOMMAND | (rename ? MF_ENABLED : MF_GRAYED));
         return;
     }
-    if (!managerWindow) return;
-    EnableWindow(GetDlgItem(managerWindow, IDC_PM_UPDATE), update);
-    EnableWindow(GetDlgItem(managerWindow, IDC_PM_DELETE), any);
-    EnableWindow(GetDlgItem(managerWindow, IDC_PM_RENAME), rename);
-    EnableWindow(GetDlgItem(managerWindow, IDC_PM_EXPORT), any);
+    if (!managerWindow_) return;
+    EnableWindow(GetDlgItem(managerWindow_, IDC_PM_UPDATE), update);
+    EnableWindow(GetDlgItem(managerWindow_, IDC_PM_DELETE), any);
+    EnableWindow(GetDlgItem(managerWindow_, IDC_PM_RENAME), rename);
+    EnableWindow(GetDlgItem(managerWindow_, IDC_PM_EXPORT), any);
 }

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "presets/message_box.h"
+#include "platform/message_box.h"
 #include "presets/preset_dialogs.h"
 #include "presets/preset_library.h"
 
@@ -34,16 +34,16 @@ HMENU findBankSubmenu(HMENU popup, const char* bank) {
 
 int PresetLibrary::buildPresetsMenu(HMENU popup) {
     if (!popup) return 0;
-    const char* currentName = currentPreset >= 0 ? presetName(currentPreset) : nullptr;
+    const char* currentName = currentPresetId() >= 0 ? presetName(currentPresetId()) : nullptr;
     if (currentName) {
         std::string text = formatPresetText("Update Preset: %s...", presetMenuText(currentName).c_str());
         InsertMenuA(popup, 1, MF_BYPOSITION | MF_STRING, kCmdUpdatePreset, text.c_str());
     }
-    if (!liveList || liveList->count == 0) return 1;
+    if (presets().empty()) return 1;
 
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-    for (int32_t i = 0; i < liveList->count; ++i) {
-        const PresetRecord* record = liveList->items[i];
+    for (int32_t i = 0; i < presets().count(); ++i) {
+        const PresetRecord* record = presets().at(i);
         const std::string name = presetMenuText(record->name);
         HMENU holder = popup;
         if (record->bank[0] == '\0') {
@@ -63,7 +63,7 @@ int PresetLibrary::buildPresetsMenu(HMENU popup) {
                 }
             }
         }
-        if (record->id == currentPreset)
+        if (record->id == currentPresetId())
             CheckMenuRadioItem(holder, (UINT)record->id, (UINT)record->id, (UINT)record->id,
                                MF_BYCOMMAND);
     }
@@ -72,37 +72,36 @@ int PresetLibrary::buildPresetsMenu(HMENU popup) {
 
 const char* PresetLibrary::handlePresetCommand(int command, int32_t* version) {
     if (command == kCmdUpdatePreset) {
-        PresetRecord* record = findPreset(currentPreset);
+        PresetRecord* record = findPreset(currentPresetId());
         if (!record) return nullptr;
         std::string question = formatPresetText(
             "Would you like to update the stored parameters for\nthe \"%s\" preset with the "
             "current settings?",
             record->name);
-        if (presetMessageBox(editorWindow, question.c_str(), caption, MB_YESNO | MB_ICONQUESTION) !=
+        if (presetMessageBox(editorWindow(), question.c_str(), caption(), MB_YESNO | MB_ICONQUESTION) !=
             IDYES)
             return nullptr;
         // An editor window that has gone meanwhile answers nothing: the
         // stored settings stay rather than leave the preset without any.
         char* settings = nullptr;
-        SendMessageA(editorWindow, kMsgGetPresetData, (WPARAM)&settings, 0);
+        SendMessageA(editorWindow(), kMsgGetPresetData, (WPARAM)&settings, 0);
         if (!settings) return nullptr;
         releasePresetText(record->data);
         record->data = settings;
         record->version = 3;
         sortPresets();
-        saveLibrary(identity, libraryPath);
+        saveLibrary(identity(), libraryPath());
         return nullptr;
     }
     PresetRecord* record = findPreset(command);
     if (!record) return nullptr;
-    currentPreset = record->id;
+    setCurrentPresetId(record->id);
     if (version) *version = record->version;
     return record->data;
 }
 
 int PresetLibrary::addPresetFromEditor() {
-    runAddDialog(editorWindow);
+    runAddDialog(editorWindow());
     sortPresets();
-    saveLibrary(identity, libraryPath);
-    return 1;
+    return saveLibrary(identity(), libraryPath());
 }

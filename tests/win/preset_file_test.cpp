@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,33 +34,32 @@ protected:
                     int32_t version = 3) {
         PresetRecord* record = makePresetRecord(name, bank, data, version);
         record->id = library.highestPresetId() + 1;
-        ASSERT_TRUE(library.liveList->append(record));
+        ASSERT_TRUE(library.presets().append(record));
     }
 
     static void setIdentity(PresetLibrary& library, const char* identity) {
-        strncpy(library.identity, identity, sizeof library.identity - 1);
+        library.setIdentity(identity);
     }
 
     PresetTempFolder folder;
     PresetFakeEditor editor;
 };
 
-// The steps of a whole-library save, written straight into the file.
+// The steps of a whole-library save, written straight into the file: every
+// preset section goes, then "Plug-in" and the presets are written.
 void referenceSave(const std::string& path, const PresetLibrary& library) {
     const char* file = path.c_str();
     char section[32];
     char value[100];
-    for (int n = 1;; ++n) {
-        snprintf(section, sizeof section, "Preset%d", n);
-        GetPrivateProfileStringA(section, "Version", "KEY_NOT_FOUND", value, sizeof value, file);
-        if (strcmp(value, "KEY_NOT_FOUND") == 0) break;
-        WritePrivateProfileStringA(section, nullptr, nullptr, file);
-    }
+    char names[4096] = {};
+    GetPrivateProfileSectionNamesA(names, sizeof names, file);
+    for (const char* name = names; *name; name += strlen(name) + 1)
+        if (_strnicmp(name, "Preset", 6) == 0) WritePrivateProfileStringA(name, nullptr, nullptr, file);
     WritePrivateProfileStringA("Plug-in", "PluginName", "ru:Zevu", file);
     WritePrivateProfileStringA("Plug-in", "CLSID", kPresetIdentity, file);
     WritePrivateProfileStringA("Plug-in", "DefaultPreset", "1", file);
-    for (int32_t i = 0; i < library.liveList->count; ++i) {
-        const PresetRecord* r = library.liveList->items[i];
+    for (int32_t i = 0; i < library.presets().count(); ++i) {
+        const PresetRecord* r = library.presets().at(i);
         snprintf(section, sizeof section, "Preset%d", i + 1);
         snprintf(value, sizeof value, "%d", r->version);
         WritePrivateProfileStringA(section, "Version", value, file);
@@ -104,11 +104,11 @@ TEST_F(PresetFileTest, WorkedExampleIsWrittenKeyByKeyAndReadsBack) {
         {"Preset2", "Bank", "Drums"},  {"Preset2", "Data", kSnareData},
         {"Preset3", "Version", "3"},   {"Preset3", "Name", "Vocal"},
         {"Preset3", "Bank", ""},       {"Preset3", "Data", kVocalData},
-        // Untouched by a save: other sections and keys, and a preset section
-        // beyond a gap in the old numbering.
+        // Untouched by a save: other sections and keys. Every old preset
+        // section went, also the one beyond a gap in the old numbering.
         {"Other", "Keep", "this"},
         {"Plug-in", "Extra", "yes"},
-        {"Preset4", "Name", "Beyond the gap"},
+        {"Preset4", "Name", "<missing>"},
     };
     for (const Key& k : expected)
         EXPECT_EQ(k.value, profileValue(path, k.section, k.key)) << k.section << "." << k.key;
@@ -123,15 +123,15 @@ TEST_F(PresetFileTest, WorkedExampleIsWrittenKeyByKeyAndReadsBack) {
     // Read back: a fresh library sees the same three presets, ids in file order.
     PresetLibrary again = makeLibrary();
     again.readFile(path.c_str(), false);
-    ASSERT_EQ(4, again.liveList->count);  // Preset4 follows the three without a gap now
-    const PresetRecord* kick = again.liveList->items[0];
+    ASSERT_EQ(3, again.presets().count());
+    const PresetRecord* kick = again.presets().at(0);
     EXPECT_STREQ("Kick", kick->name);
     EXPECT_STREQ("Drums", kick->bank);
     EXPECT_STREQ(kKickData, kick->data);
     EXPECT_EQ(3, kick->version);
     EXPECT_EQ(3501, kick->id);
-    EXPECT_STREQ("", again.liveList->items[2]->bank);
-    EXPECT_EQ(3504, again.liveList->items[3]->id);
+    EXPECT_STREQ("", again.presets().at(2)->bank);
+    EXPECT_EQ(3503, again.presets().at(2)->id);
 
     // No temporary file is left beside the library.
     int files = 0;
@@ -156,8 +156,9 @@ TEST_F(PresetFileTest, SaveIntoNewFileMatchesInPlaceWriting) {
     EXPECT_FALSE(readFileBytes(path).empty());
 }
 
-// Files that stop early, have gaps, odd values or values past the read limits.
-TEST_F(PresetFileTest, ReadingStopsAtFirstIncompleteSection) {
+// Files with incomplete sections, gaps, odd values or values past the read
+// limits: every complete preset section is read, in the order of its number.
+TEST_F(PresetFileTest, ReadingTakesEveryCompleteSection) {
     const std::string longName(200, 'n');
     struct Case {
         const char* what;
@@ -169,12 +170,14 @@ TEST_F(PresetFileTest, ReadingStopsAtFirstIncompleteSection) {
          "[Preset1]\r\nVersion=3\r\nName=a\r\nBank=b\r\nData=1\r\n"
          "[Preset2]\r\nVersion=3\r\nName=c\r\nData=2\r\n"
          "[Preset3]\r\nVersion=3\r\nName=d\r\nBank=\r\nData=3\r\n",
-         {"3|b/a|1"}},
-        {"gap after Preset2",
+         {"3|b/a|1", "3|d|3"}},
+        {"gap after Preset2, numbers out of order in the file",
+         "[Preset4]\r\nVersion=3\r\nName=d\r\nBank=\r\nData=4\r\n"
          "[Preset1]\r\nVersion=3\r\nName=a\r\nBank=\r\nData=1\r\n"
          "[Preset2]\r\nVersion=3\r\nName=b\r\nBank=\r\nData=2\r\n"
-         "[Preset4]\r\nVersion=3\r\nName=d\r\nBank=\r\nData=4\r\n",
-         {"3|a|1", "3|b|2"}},
+         "[Preset10]\r\nVersion=3\r\nName=j\r\nBank=\r\nData=10\r\n"
+         "[Preset01]\r\nVersion=3\r\nName=not a preset\r\nBank=\r\nData=0\r\n",
+         {"3|a|1", "3|b|2", "3|d|4", "3|j|10"}},
         {"version not a number, negative, leading digits",
          "[Preset1]\r\nVersion=abc\r\nName=a\r\nBank=\r\nData=1\r\n"
          "[Preset2]\r\nVersion=-4\r\nName=b\r\nBank=\r\nData=2\r\n"
@@ -182,8 +185,11 @@ TEST_F(PresetFileTest, ReadingStopsAtFirstIncompleteSection) {
          {"0|a|1", "-4|b|2", "12|c|3"}},
         {"a value KEY_NOT_FOUND counts as missing",
          "[Preset1]\r\nVersion=3\r\nName=a\r\nBank=\r\nData=1\r\n"
-         "[Preset2]\r\nVersion=3\r\nName=KEY_NOT_FOUND\r\nBank=\r\nData=2\r\n",
-         {"3|a|1"}},
+         "[Preset2]\r\nVersion=3\r\nName=KEY_NOT_FOUND\r\nBank=\r\nData=2\r\n"
+         "[Preset3]\r\nVersion=3\r\nName=c\r\nBank=\r\nData=3\r\n",
+         {"3|a|1", "3|c|3"}},
+        {"an empty value is a value",
+         "[Preset1]\r\nVersion=\r\nName=\r\nBank=\r\nData=\r\n", {"0||"}},
         {"section names and keys without regard to case",
          "[preset1]\r\nversion=3\r\nNAME=a\r\nbank=B\r\ndata=1\r\n", {"3|B/a|1"}},
         {"name cut to 127 characters",
@@ -195,10 +201,10 @@ TEST_F(PresetFileTest, ReadingStopsAtFirstIncompleteSection) {
         const std::string path = folder.file("read.ini");
         ASSERT_TRUE(writeFileBytes(path, c.content));
         PresetLibrary library = makeLibrary();
-        EXPECT_EQ(1, library.readFile(path.c_str(), false));
+        EXPECT_EQ((int)c.presets.size(), library.readFile(path.c_str(), false)) << c.what;
         std::vector<std::string> got;
-        for (int32_t i = 0; i < library.liveList->count; ++i) {
-            const PresetRecord* r = library.liveList->items[i];
+        for (int32_t i = 0; i < library.presets().count(); ++i) {
+            const PresetRecord* r = library.presets().at(i);
             got.push_back(std::to_string(r->version) + "|" +
                           (r->bank[0] ? std::string(r->bank) + "/" : std::string()) + r->name +
                           "|" + r->data);
@@ -206,8 +212,8 @@ TEST_F(PresetFileTest, ReadingStopsAtFirstIncompleteSection) {
         EXPECT_EQ(c.presets, got) << c.what;
     }
     PresetLibrary library = makeLibrary();
-    EXPECT_EQ(1, library.readFile(folder.file("missing.ini").c_str(), false));
-    EXPECT_EQ(0, library.liveList->count);
+    EXPECT_EQ(0, library.readFile(folder.file("missing.ini").c_str(), false));
+    EXPECT_EQ(0, library.presets().count());
 }
 
 TEST_F(PresetFileTest, VersionIsCarriedUnchanged) {
@@ -221,22 +227,19 @@ TEST_F(PresetFileTest, VersionIsCarriedUnchanged) {
     EXPECT_EQ("17", profileValue(path, "Preset2", "Version"));
 }
 
-TEST_F(PresetFileTest, StaleSectionBeyondGapGoesOnlyOnceConsecutive) {
+// A save into a file replaces its preset sections, those beyond a gap in the
+// numbering too: the file then reads back as exactly the presets saved.
+TEST_F(PresetFileTest, SaveReplacesEveryPresetSectionGapsIncluded) {
     const std::string path = folder.file("gap.ini");
     ASSERT_TRUE(writeFileBytes(path, kOlderFile));
     PresetLibrary library = makeLibrary();
     add(library, "a", "", "1");
     add(library, "b", "", "2");
-    library.saveLibrary(kPresetIdentity, path.c_str());
-    EXPECT_EQ("Beyond the gap", profileValue(path, "Preset4", "Name"));
-
-    add(library, "c", "", "3");
-    library.saveLibrary(kPresetIdentity, path.c_str());
-    // Preset1..3 and the stale Preset4 are consecutive now: the next save removes it.
-    EXPECT_EQ("Beyond the gap", profileValue(path, "Preset4", "Name"));
-    library.saveLibrary(kPresetIdentity, path.c_str());
+    EXPECT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
     EXPECT_EQ("<missing>", profileValue(path, "Preset4", "Name"));
-    EXPECT_EQ("c", profileValue(path, "Preset3", "Name"));
+    PresetLibrary again = makeLibrary();
+    again.readFile(path.c_str(), false);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), livePresetOrder(again));
 }
 
 TEST_F(PresetFileTest, SavingZeroPresetsLeavesPluginSectionOnly) {
@@ -257,21 +260,60 @@ TEST_F(PresetFileTest, SavingZeroPresetsLeavesPluginSectionOnly) {
     EXPECT_EQ('\0', sections[strlen(sections) + 1]);
 }
 
-// A record whose data the format cannot hold is left out; the ones after it
-// are written without a gap and read back.
-TEST_F(PresetFileTest, UnstorableRecordDropsOnlyItself) {
+// A record the format cannot hold is left out and named to the user; the
+// ones after it are written without a gap and read back.
+TEST_F(PresetFileTest, UnstorableRecordIsToldAndDropsOnlyItself) {
     PresetLibrary library = makeLibrary();
     add(library, "a", "", "1");
     add(library, "no data", "", nullptr);
     add(library, "line\r\n[Preset1]", "", "2");
     add(library, "broken data", "", "3\r\nName=evil");
+    add(library, "KEY_NOT_FOUND", "", "5");
+    add(library, "reserved bank", "KEY_NOT_FOUND", "6");
     add(library, "d", "", "4");
     const std::string path = folder.file("drop.ini");
-    EXPECT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
-    EXPECT_EQ(5, library.liveList->count);  // all stay in memory
+    PresetMessageRecorder recorder;
+    EXPECT_EQ(0, library.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_EQ(7, library.presets().count());  // all stay in memory
+    ASSERT_EQ(1u, recorder.messages.size());
+    const std::string& text = recorder.messages[0].text;
+    for (const char* name : {"\"no data\"", "\"broken data\"", "\"KEY_NOT_FOUND\"", "\"reserved bank\"",
+                             "\"line\r\n[Preset1]\""})
+        EXPECT_NE(std::string::npos, text.find(name)) << name << " in " << text;
+    EXPECT_NE(std::string::npos, text.find("\"" + path + "\"")) << text;
+    EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), recorder.messages[0].type);
     PresetLibrary again = makeLibrary();
     again.readFile(path.c_str(), false);
     EXPECT_EQ((std::vector<std::string>{"a", "d"}), livePresetOrder(again));
+}
+
+// Exporting a preset named "KEY_NOT_FOUND" alone writes nothing and says
+// why, instead of reporting a read-only file.
+TEST_F(PresetFileTest, ExportOfAnUnstorablePresetIsRefusedWithItsName) {
+    PresetLibrary library = makeLibrary();
+    add(library, "KEY_NOT_FOUND", "Bank", "1");
+    add(library, "Fine", "Bank", "2");
+    PresetSelection preset;
+    preset.kind = PresetSelectionKind::Preset;
+    preset.presetId = library.presets().at(0)->id;
+    const std::string path = folder.file("KEY_NOT_FOUND.ini");
+    PresetMessageRecorder recorder;
+    EXPECT_EQ(0, library.exportSelection(kPresetIdentity, path.c_str(), preset));
+    EXPECT_FALSE(fileExists(path));
+    ASSERT_EQ(1u, recorder.messages.size());
+    EXPECT_NE(std::string::npos, recorder.messages[0].text.find("could not be exported")) << recorder.messages[0].text;
+    EXPECT_NE(std::string::npos, recorder.messages[0].text.find("\"KEY_NOT_FOUND\"")) << recorder.messages[0].text;
+    EXPECT_EQ(std::string::npos, recorder.messages[0].text.find("read-only")) << recorder.messages[0].text;
+
+    // The bank export writes the one that can be stored and names the other.
+    PresetSelection bank;
+    bank.kind = PresetSelectionKind::Bank;
+    strcpy(bank.bank, "Bank");
+    EXPECT_EQ(0, library.exportSelection(kPresetIdentity, path.c_str(), bank));
+    EXPECT_EQ("Fine", profileValue(path, "Preset1", "Name"));
+    EXPECT_EQ("<missing>", profileValue(path, "Preset2", "Name"));
+    ASSERT_EQ(2u, recorder.messages.size());
+    EXPECT_NE(std::string::npos, recorder.messages[1].text.find("\"KEY_NOT_FOUND\""));
 }
 
 TEST_F(PresetFileTest, RoundTripSaveThenLoadKeepsEveryField) {
@@ -288,10 +330,10 @@ TEST_F(PresetFileTest, RoundTripSaveThenLoadKeepsEveryField) {
     PresetLibrary again = makeLibrary();
     again.readFile(path.c_str(), false);
     again.sortPresets();
-    ASSERT_EQ(library.liveList->count, again.liveList->count);
-    for (int32_t i = 0; i < library.liveList->count; ++i) {
-        const PresetRecord* a = library.liveList->items[i];
-        const PresetRecord* b = again.liveList->items[i];
+    ASSERT_EQ(library.presets().count(), again.presets().count());
+    for (int32_t i = 0; i < library.presets().count(); ++i) {
+        const PresetRecord* a = library.presets().at(i);
+        const PresetRecord* b = again.presets().at(i);
         EXPECT_EQ(a->version, b->version) << i;
         EXPECT_STREQ(a->name, b->name) << i;
         EXPECT_STREQ(a->bank, b->bank) << i;
@@ -337,10 +379,10 @@ TEST_F(PresetFileTest, ImportChecksIdentity) {
     for (const Case& c : cases) {
         PresetLibrary library = makeLibrary();
         if (c.identitySet) setIdentity(library, kPresetIdentity);
-        library.managerWindow = manager.window();
+        library.setManagerWindow(manager.window());
         PresetMessageRecorder recorder;
         EXPECT_EQ(c.result, library.importFile(c.path.c_str())) << c.path;
-        EXPECT_EQ(c.presets, library.liveList->count) << c.path;
+        EXPECT_EQ(c.presets, library.presets().count()) << c.path;
         if (!c.message) {
             EXPECT_TRUE(recorder.messages.empty()) << c.path;
             continue;
@@ -367,7 +409,7 @@ TEST_F(PresetFileTest, ImportAsksAboutDuplicates) {
     for (int answer : {IDYES, IDNO}) {
         PresetLibrary library = makeLibrary();
         setIdentity(library, kPresetIdentity);
-        library.managerWindow = manager.window();
+        library.setManagerWindow(manager.window());
         add(library, "Kick", "Drums", kKickData);
         PresetMessageRecorder recorder;
         recorder.defaultAnswer = answer;
@@ -385,10 +427,10 @@ TEST_F(PresetFileTest, ImportAsksAboutDuplicates) {
         if (answer == IDYES) {
             EXPECT_EQ((std::vector<std::string>{"Drums/Kick", "drums/KICK", "Drums/Kick", "DRUMS/kick"}),
                       livePresetOrder(library));
-            EXPECT_EQ(3504, library.liveList->items[3]->id);
+            EXPECT_EQ(3504, library.presets().at(3)->id);
         } else {
             EXPECT_EQ((std::vector<std::string>{"Drums/Kick", "Drums/Kick"}), livePresetOrder(library));
-            EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,21", library.liveList->items[1]->data);
+            EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,21", library.presets().at(1)->data);
         }
     }
 
@@ -462,7 +504,7 @@ TEST_F(PresetFileTest, ExportsRootBankAndPreset) {
         PresetLibrary importer = makeLibrary();
         setIdentity(importer, kPresetIdentity);
         EXPECT_EQ(1, importer.importFile(path.c_str()));
-        EXPECT_EQ((int32_t)c.names.size(), importer.liveList->count) << c.what;
+        EXPECT_EQ((int32_t)c.names.size(), importer.presets().count()) << c.what;
     }
 
     // Nothing selected: nothing written.
@@ -472,26 +514,6 @@ TEST_F(PresetFileTest, ExportsRootBankAndPreset) {
     // Without a tree window the selection is none.
     EXPECT_EQ(1, library.exportSelection(kPresetIdentity, untouched.c_str()));
     EXPECT_FALSE(fileExists(untouched));
-}
-
-TEST_F(PresetFileTest, SanitisesProposedFileNames) {
-    const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"ru:Zevu.ini", "ru_Zevu.ini"},
-        {"Big Room.ini", "Big_Room.ini"},
-        {"a*b?c<d>e:f\\g\"h/i|j\tk\rl\nm.ini", "a_b_c_d_e_f_g_h_i_j_k_l_m.ini"},
-        {"Drums.ini", "Drums.ini"},
-        {"", ""},
-        {"  .ini", "__.ini"},
-    };
-    for (const auto& c : cases) {
-        char text[64];
-        strcpy(text, c.in);
-        PresetLibrary::sanitiseFileName(text);
-        EXPECT_STREQ(c.out, text) << c.in;
-    }
 }
 
 // A save that cannot write says so, naming the file; nothing is half-written
@@ -514,7 +536,7 @@ TEST_F(PresetFileTest, FailedSaveIsReportedAndChangesNothing) {
         EXPECT_EQ("ru:Zevu Preset Manager", m.caption);
         EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), m.type);
         EXPECT_EQ(editor.window(), m.owner);
-        EXPECT_EQ(1, library.liveList->count);
+        EXPECT_EQ(1, library.presets().count());
 
         // Exports fail the same way.
         PresetSelection all;
@@ -570,7 +592,7 @@ TEST_F(PresetFileTest, LoadChecksIdentityOfLibraryFile) {
         PresetLibrary library = makeLibrary();
         PresetMessageRecorder recorder;
         library.loadLibrary(kTestIdentity, "roRazuROZ.ini");
-        EXPECT_EQ(path, library.libraryPath) << c.what;
+        EXPECT_EQ(path, library.libraryPath()) << c.what;
         EXPECT_EQ(c.presets, livePresetOrder(library)) << c.what;
         EXPECT_EQ(c.message ? 1u : 0u, recorder.messages.size()) << c.what;
         if (c.message && !recorder.messages.empty()) {
@@ -587,11 +609,187 @@ TEST_F(PresetFileTest, LoadChecksIdentityOfLibraryFile) {
     PresetLibrary library = makeLibrary();
     PresetMessageRecorder recorder;
     library.loadLibrary(kTestIdentity, "roRazuROZ.ini");
-    EXPECT_EQ(0, library.liveList->count);
+    EXPECT_EQ(0, library.presets().count());
     EXPECT_TRUE(recorder.messages.empty());
     add(library, "New", "", "1");
-    EXPECT_EQ(1, library.saveLibrary(library.identity, library.libraryPath));
+    EXPECT_EQ(1, library.saveLibrary(library.identity(), library.libraryPath()));
     EXPECT_EQ(kTestIdentity, profileValue(path, "Plug-in", "CLSID"));
+}
+
+// --- The library file: what a load and a save must never lose ------------------------------
+
+class LibraryFileTest : public PresetFileTest {
+protected:
+    void SetUp() override {
+        PresetFileTest::SetUp();
+        ASSERT_TRUE(key.setString(nullptr, "PluginPath", folder.path()));
+        path = folder.file(kLibraryFileName);
+        backup = folder.file("roRazuROZ backup.ini");
+    }
+    // A library as the editor opens it, reading through `files` when given.
+    std::unique_ptr<PresetLibrary> open(ProfileFile* files = nullptr) {
+        auto library = std::make_unique<PresetLibrary>(moduleInstance, editor.window(), kPresetDisplayName);
+        if (files) library->useFiles(*files);
+        library->loadLibrary(kTestIdentity, kLibraryFileName);
+        EXPECT_EQ(path, library->libraryPath());
+        return library;
+    }
+    static int save(PresetLibrary& library) {
+        library.sortPresets();
+        return library.saveLibrary(library.identity(), library.libraryPath());
+    }
+    std::string header(const std::string& identity) const {
+        return "[Plug-in]\r\nPluginName=ru:Zevu\r\nCLSID=" + identity + "\r\nDefaultPreset=1\r\n";
+    }
+
+    PresetRegistryKey key{kTestIdentity};
+    std::string path;
+    std::string backup;
+};
+
+const char* const kBrokenPresets =
+    "[Preset1]\r\nVersion=3\r\nName=One\r\nBank=\r\nData=1\r\n"
+    "[Preset2]\r\nVersion=3\r\nName=No bank\r\nData=2\r\n"
+    "[Preset3]\r\nVersion=3\r\nName=Three\r\nBank=B\r\nData=3\r\n"
+    "[Preset4]\r\nVersion=3\r\nName=KEY_NOT_FOUND\r\nBank=\r\nData=4\r\n"
+    "[Preset6]\r\nVersion=3\r\nName=Six\r\nBank=\r\nData=6\r\n";
+
+// A malformed section (a missing key, or "KEY_NOT_FOUND" as an older build
+// wrote it) no longer hides the presets after it, and no save deletes what
+// was not read: the file as it was is copied beside it, the user is told once.
+TEST_F(LibraryFileTest, UnreadableSectionsAreCopiedAsideAndToldOnce) {
+    const std::string original = header(kTestIdentity) + kBrokenPresets;
+    ASSERT_TRUE(writeFileBytes(path, original));
+    PresetMessageRecorder recorder;
+    auto library = open();
+    EXPECT_EQ((std::vector<std::string>{"B/Three", "One", "Six"}), livePresetOrder(*library));
+    ASSERT_EQ(1u, recorder.messages.size());
+    EXPECT_EQ("2 presets in the preset file\n\"" + path + "\"\ncould not be read and are left out.\n"
+              "The file as it was is kept in\n\"" + backup + "\"",
+              recorder.messages[0].text);
+    EXPECT_EQ((UINT)(MB_OK | MB_ICONWARNING), recorder.messages[0].type);
+    EXPECT_EQ("ru:Zevu Preset Manager", recorder.messages[0].caption);
+    EXPECT_EQ(original, readFileBytes(backup));
+
+    library->appendWithNewId(makePresetRecord("New", "", "7"));
+    EXPECT_EQ(1, save(*library));
+    EXPECT_EQ(1u, recorder.messages.size());
+    library.reset();
+    library = open();
+    EXPECT_EQ((std::vector<std::string>{"B/Three", "New", "One", "Six"}), livePresetOrder(*library));
+    EXPECT_EQ(1u, recorder.messages.size());
+    EXPECT_EQ("<missing>", profileValue(path, "Preset5", "Name"));
+    EXPECT_EQ(original, readFileBytes(backup));
+}
+
+// Where no copy can be made (a writable file in a folder that is not), the
+// sections that could not be read stay in the file as they are, and the
+// presets are numbered around them.
+TEST_F(LibraryFileTest, UnreadableSectionsStayInTheFileWhenNoCopyCanBeMade) {
+    ASSERT_TRUE(writeFileBytes(path, header(kTestIdentity) + kBrokenPresets));
+    PresetFaultyFiles files;
+    files.noCopy = true;
+    files.noTemporaryFile = true;
+    PresetMessageRecorder recorder;
+    auto library = open(&files);
+    ASSERT_EQ(1u, recorder.messages.size());
+    EXPECT_EQ("2 presets in the preset file\n\"" + path + "\"\ncould not be read. They are left in "
+              "the file unchanged.",
+              recorder.messages[0].text);
+    library->appendWithNewId(makePresetRecord("New", "", "7"));
+    EXPECT_EQ(1, save(*library));
+    EXPECT_EQ(1, save(*library));
+    EXPECT_EQ(1u, recorder.messages.size());  // told once
+    EXPECT_EQ("No bank", profileValue(path, "Preset2", "Name"));
+    EXPECT_EQ("<missing>", profileValue(path, "Preset2", "Bank"));
+    EXPECT_EQ("KEY_NOT_FOUND", profileValue(path, "Preset4", "Name"));
+    EXPECT_FALSE(fileExists(backup));
+    library = open(&files);
+    EXPECT_EQ((std::vector<std::string>{"B/Three", "New", "One", "Six"}), livePresetOrder(*library));
+}
+
+// A library file that fails the identity check is never written over: the
+// first save renames it out of the way and says where it went.
+TEST_F(LibraryFileTest, ForeignFileIsMovedAsideBeforeASave) {
+    struct Case {
+        const char* what;
+        std::string content;
+        size_t loadMessages;
+    };
+    const Case cases[] = {
+        {"another plug-in's identity", header("SOFTWARE\\Classes\\CLSID\\{0}") + kBrokenPresets, 1},
+        {"no identity", std::string("[Plug-in]\r\nPluginName=x\r\n") + kBrokenPresets, 0},
+        {"empty identity", header("") + kBrokenPresets, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA(backup.c_str());
+        ASSERT_TRUE(writeFileBytes(path, c.content));
+        PresetMessageRecorder recorder;
+        auto library = open();
+        EXPECT_EQ(0, library->presets().count());
+        EXPECT_EQ(c.loadMessages, recorder.messages.size());
+        library->appendWithNewId(makePresetRecord("Mine", "", "7"));
+        EXPECT_EQ(1, save(*library));
+        ASSERT_EQ(c.loadMessages + 1, recorder.messages.size());
+        EXPECT_EQ("The preset file\n\"" + path + "\"\ndoes not hold presets of this plug-in, so it "
+                  "was not written over.\nIt was renamed to\n\"" + backup +
+                      "\"\nand the presets are saved in a new file in its place.",
+                  recorder.messages.back().text);
+        EXPECT_EQ(c.content, readFileBytes(backup));
+        EXPECT_EQ(kTestIdentity, profileValue(path, "Plug-in", "CLSID"));
+        EXPECT_EQ("Mine", profileValue(path, "Preset1", "Name"));
+        EXPECT_EQ("<missing>", profileValue(path, "Preset3", "Name"));
+    }
+
+    // When it cannot be renamed, the save is refused, naming the file.
+    DeleteFileA(backup.c_str());
+    const std::string foreign = header("SOFTWARE\\Classes\\CLSID\\{0}") + kBrokenPresets;
+    ASSERT_TRUE(writeFileBytes(path, foreign));
+    PresetFaultyFiles files;
+    files.noRename = true;
+    PresetMessageRecorder recorder;
+    auto library = open(&files);
+    library->appendWithNewId(makePresetRecord("Mine", "", "7"));
+    EXPECT_EQ(0, save(*library));
+    ASSERT_EQ(2u, recorder.messages.size());
+    EXPECT_NE(std::string::npos, recorder.messages[1].text.find("\"" + path + "\"\nbecause it does not hold presets of this plug-in"))
+        << recorder.messages[1].text;
+    EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), recorder.messages[1].type);
+    EXPECT_EQ(foreign, readFileBytes(path));
+    EXPECT_EQ(1, library->presets().count());
+
+    // A file with nothing of a preset library in it is simply written.
+    ASSERT_TRUE(writeFileBytes(path, "[Other]\r\nKeep=1\r\n"));
+    library = open();
+    library->appendWithNewId(makePresetRecord("Mine", "", "7"));
+    EXPECT_EQ(1, save(*library));
+    EXPECT_EQ("1", profileValue(path, "Other", "Keep"));
+    EXPECT_EQ("Mine", profileValue(path, "Preset1", "Name"));
+    EXPECT_FALSE(fileExists(backup));
+}
+
+// A writable library file in a folder where no temporary copy can be made
+// (an installer's folder the user cannot write to) is written in place.
+TEST_F(LibraryFileTest, WritableFileInAFolderWithoutACopySavesInPlace) {
+    ASSERT_TRUE(writeFileBytes(path, header(kTestIdentity) +
+                                         "[Preset1]\r\nVersion=3\r\nName=Old\r\nBank=\r\nData=1\r\n"));
+    PresetFaultyFiles files;
+    files.noTemporaryFile = true;
+    PresetMessageRecorder recorder;
+    auto library = open(&files);
+    library->appendWithNewId(makePresetRecord("New", "", "2"));
+    EXPECT_EQ(1, save(*library));
+    EXPECT_TRUE(recorder.messages.empty());
+    library = open(&files);
+    EXPECT_EQ((std::vector<std::string>{"New", "Old"}), livePresetOrder(*library));
+
+    // A write that fails there is still reported.
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(0, save(*library));
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_EQ(1u, recorder.messages.size());
+    EXPECT_NE(std::string::npos, recorder.messages[0].text.find("could not be saved to the file\n\"" + path));
 }
 
 }  // namespace

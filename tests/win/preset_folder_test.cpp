@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "controls/module.h"
 #include "preset_test_support.h"
 #include "presets/preset_library.h"
-#include "presets/registry.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -126,8 +127,74 @@ TEST(PresetFolderTest, LibraryFallsBackToModuleFolder) {
     moduleInstance = GetModuleHandleA(nullptr);
     PresetLibrary library(moduleInstance, nullptr, kPresetDisplayName);
     library.loadLibrary(kTestIdentity, "qvPresetFolderTest.ini");
-    EXPECT_EQ(moduleFolderFile("qvPresetFolderTest.ini"), std::string(library.libraryPath));
-    EXPECT_STREQ(kTestIdentity, library.identity);
+    EXPECT_EQ(moduleFolderFile("qvPresetFolderTest.ini"), std::string(library.libraryPath()));
+    EXPECT_STREQ(kTestIdentity, library.identity());
+}
+
+// A plug-in folder the user cannot write to (Program Files): the library is
+// kept in the user's application-data folder, started once as a copy of the
+// library beside the plug-in. A registry folder or a writable plug-in folder
+// still comes first.
+TEST(PresetFolderTest, UnwritablePluginFolderKeepsTheLibraryInTheUserFolder) {
+    moduleInstance = GetModuleHandleA(nullptr);
+    PresetTempFolder folder;
+    const std::string plugins = folder.file("plugins");
+    const std::string appData = folder.file("appdata");
+    ASSERT_TRUE(CreateDirectoryA(plugins.c_str(), nullptr));
+    const std::string beside = plugins + "\\" + kLibraryFileName;
+    const std::string starter = std::string("[Plug-in]\r\nCLSID=") + kTestIdentity +
+                                "\r\n[Preset1]\r\nVersion=3\r\nName=Starter\r\nBank=\r\nData=1\r\n";
+    ASSERT_TRUE(writeFileBytes(beside, starter));
+    char previous[MAX_PATH] = {};
+    const bool hadAppData = GetEnvironmentVariableA("APPDATA", previous, sizeof previous) > 0;
+    ASSERT_TRUE(SetEnvironmentVariableA("APPDATA", appData.c_str()));
+    const std::string user = appData + "\\Corvane\\qv Gate\\" + kLibraryFileName;
+
+    PresetRegistryKey key(kTestIdentity);
+    ASSERT_TRUE(key.setString("InProcserver32", nullptr, plugins + "\\Gate.dll"));
+    PresetFaultyFiles files;
+    files.readOnlyFolder = plugins;
+    PresetMessageRecorder recorder;
+    auto open = [&](ProfileFile& with) {
+        auto library = std::make_unique<PresetLibrary>(moduleInstance, nullptr, kPresetDisplayName);
+        library->useFiles(with);
+        library->loadLibrary(kTestIdentity, kLibraryFileName);
+        return library;
+    };
+    {
+        auto library = open(files);
+        EXPECT_EQ(user, library->libraryPath());
+        EXPECT_EQ(starter, readFileBytes(user));
+        EXPECT_EQ((std::vector<std::string>{"Starter"}), livePresetOrder(*library));
+        library->appendWithNewId(makePresetRecord("Mine", "", "2"));
+        library->sortPresets();
+        EXPECT_EQ(1, library->saveLibrary(library->identity(), library->libraryPath()));
+    }
+    EXPECT_EQ(starter, readFileBytes(beside));
+    // From then on it is read from there; it is started only once.
+    ASSERT_TRUE(writeFileBytes(beside, starter + "[Preset2]\r\nVersion=3\r\nName=Later\r\nBank=\r\nData=3\r\n"));
+    EXPECT_EQ((std::vector<std::string>{"Mine", "Starter"}), livePresetOrder(*open(files)));
+
+    // A writable plug-in folder comes first, as does a registry folder even
+    // when it cannot be written.
+    Win32ProfileFile real;
+    EXPECT_EQ(beside, open(real)->libraryPath());
+    ASSERT_TRUE(key.setString(nullptr, "PluginPath", plugins));
+    EXPECT_EQ(beside, open(files)->libraryPath());
+    EXPECT_TRUE(recorder.messages.empty());
+
+    // No library beside the plug-in: the user's file starts empty.
+    HKEY opened = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTestIdentity, 0, KEY_SET_VALUE, &opened));
+    RegDeleteValueA(opened, "PluginPath");
+    RegCloseKey(opened);
+    DeleteFileA(user.c_str());
+    DeleteFileA(beside.c_str());
+    auto library = open(files);
+    EXPECT_EQ(user, library->libraryPath());
+    EXPECT_EQ(0, library->presets().count());
+    EXPECT_FALSE(fileExists(user));
+    SetEnvironmentVariableA("APPDATA", hadAppData ? previous : nullptr);
 }
 
 }  // namespace

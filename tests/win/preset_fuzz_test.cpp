@@ -39,7 +39,7 @@
 
 #include "controls/module.h"
 #include "preset_test_support.h"
-#include "presets/message_box.h"
+#include "platform/message_box.h"
 #include "presets/preset_library.h"
 
 namespace {
@@ -169,6 +169,7 @@ struct FuzzFile {
     bool exact = false;        // `records` are what the reader must produce
     bool clean = true;         // texts that survive a save and a load unchanged
     Outcome outcome = Outcome::Read;
+    bool unreadable = false;   // a preset section the reader cannot take
     std::vector<Preset> records;  // before the duplicate rule
 };
 
@@ -293,24 +294,31 @@ FuzzFile structuredFile(Rng& rng, const std::vector<Preset>& library, bool huge)
         }
     }
 
-    // Section numbers: consecutive, or with a gap or an odd spelling that
-    // ends the reading there.
+    // Section numbers: consecutive, or with a gap (the reading goes on after
+    // it) or an odd spelling (that section is not a preset section at all).
     std::vector<std::string> headers;
-    size_t readable = presets.size();
-    for (size_t i = 0; i < presets.size(); ++i) headers.push_back("Preset" + std::to_string(i + 1));
+    std::vector<int> numbers;       // 0: not a preset section
+    std::vector<bool> readable(presets.size(), true);
+    for (size_t i = 0; i < presets.size(); ++i) {
+        headers.push_back("Preset" + std::to_string(i + 1));
+        numbers.push_back((int)i + 1);
+    }
     if (!presets.empty() && rng.chance(huge ? 50 : 15)) {
         const size_t at = (size_t)rng.below((int)presets.size());
         static const char* const spellings[] = {"skip", "Preset0%d", "Preset %d", "Presets%d", "Preset+%d",
                                                 "Preset%d.0", "Preset-%d"};
         const char* spelling = rng.pick(spellings);
         if (strcmp(spelling, "skip") == 0) {
-            for (size_t i = at; i < headers.size(); ++i) headers[i] = "Preset" + std::to_string(i + 2);
+            for (size_t i = at; i < headers.size(); ++i) {
+                headers[i] = "Preset" + std::to_string(i + 2);
+                numbers[i] = (int)i + 2;
+            }
         } else {
             char header[64];
             snprintf(header, sizeof header, spelling, (int)at + 1);
             headers[at] = header;
+            numbers[at] = 0;
         }
-        readable = at;
     }
     for (std::string& h : headers)
         if (rng.chance(5)) std::transform(h.begin(), h.end(), h.begin(), ::toupper);
@@ -347,11 +355,11 @@ FuzzFile structuredFile(Rng& rng, const std::vector<Preset>& library, bool huge)
         switch (rng.below(8)) {
         case 0:  // missing key
             keys.erase(keys.begin() + find(victim));
-            readable = std::min(readable, at);
+            readable[at] = false;
             break;
         case 1:  // the missing-key default as the value
             keys[(size_t)find(victim)].value = kKeyNotFound;
-            readable = std::min(readable, at);
+            readable[at] = false;
             break;
         case 2: {  // repeated key: the first one counts
             Key repeat = keys[(size_t)find(victim)];
@@ -365,14 +373,13 @@ FuzzFile structuredFile(Rng& rng, const std::vector<Preset>& library, bool huge)
             extra.keys.push_back(keys[(size_t)find(victim)]);
             keys.erase(keys.begin() + find(victim));
             presetSections.push_back(extra);
-            readable = std::min(readable, at);
+            readable[at] = false;
             break;
         }
         default:
             break;
         }
     }
-    readable = std::min(readable, presets.size());
 
     // Unrelated sections, and the preset sections in any order.
     if (rng.chance(20)) {
@@ -394,14 +401,18 @@ FuzzFile structuredFile(Rng& rng, const std::vector<Preset>& library, bool huge)
     if (rng.chance(10)) f.bytes = "; exported presets\r\n\r\n" + f.bytes;
 
     if (f.outcome == Outcome::Read) {
-        // A value that is exactly the missing-key default ends the reading too.
-        for (size_t i = 0; i < readable; ++i) {
+        // A value that is exactly the missing-key default makes its section
+        // unreadable too; every other complete preset section is read, in
+        // the order of the section numbers (which follow the presets' order).
+        for (size_t i = 0; i < presets.size(); ++i) {
             const Preset& p = presets[i];
             if (versions[i] == kKeyNotFound || p.name == kKeyNotFound || p.bank == kKeyNotFound ||
                 p.data == kKeyNotFound)
-                readable = i;
+                readable[i] = false;
         }
-        for (size_t i = 0; i < readable; ++i) {
+        for (size_t i = 0; i < presets.size(); ++i) {
+            if (numbers[i] != 0 && !readable[i]) f.unreadable = true;
+            if (!readable[i] || numbers[i] == 0) continue;
             Preset p = presets[i];
             p.version = expectedVersion(versions[i]);
             p.name = p.name.substr(0, kPresetTextSize - 1);
@@ -606,8 +617,8 @@ struct Original {
 
 std::vector<Original> snapshot(const PresetLibrary& library) {
     std::vector<Original> all;
-    for (int32_t i = 0; i < library.liveList->count; ++i)
-        all.push_back({library.liveList->items[i]->id, presetOf(*library.liveList->items[i])});
+    for (int32_t i = 0; i < library.presets().count(); ++i)
+        all.push_back({library.presets().at(i)->id, presetOf(*library.presets().at(i))});
     return all;
 }
 
@@ -621,8 +632,8 @@ std::vector<Preset> plainPresets(const PresetLibrary& library) {
         return t != kKeyNotFound;
     };
     std::vector<Preset> all;
-    for (int32_t i = 0; i < library.liveList->count; ++i) {
-        const Preset p = presetOf(*library.liveList->items[i]);
+    for (int32_t i = 0; i < library.presets().count(); ++i) {
+        const Preset p = presetOf(*library.presets().at(i));
         if (plain(p.name) && plain(p.bank) && plain(p.data)) all.push_back(p);
     }
     return all;
@@ -630,7 +641,7 @@ std::vector<Preset> plainPresets(const PresetLibrary& library) {
 
 std::vector<Preset> presetsOf(const PresetLibrary& library) {
     std::vector<Preset> all;
-    for (int32_t i = 0; i < library.liveList->count; ++i) all.push_back(presetOf(*library.liveList->items[i]));
+    for (int32_t i = 0; i < library.presets().count(); ++i) all.push_back(presetOf(*library.presets().at(i)));
     return all;
 }
 
@@ -638,10 +649,10 @@ std::vector<Preset> presetsOf(const PresetLibrary& library) {
 // the sorted list in the library's order with equal keys in id order (the
 // order in which they came in).
 void checkConsistent(PresetLibrary& library, const std::vector<Original>& originals, const std::string& where) {
-    const PresetList& list = *library.liveList;
+    const PresetList& list = library.presets();
     std::unordered_map<int32_t, int32_t> byId;
-    for (int32_t i = 0; i < list.count; ++i) {
-        const PresetRecord* r = list.items[i];
+    for (int32_t i = 0; i < list.count(); ++i) {
+        const PresetRecord* r = list.at(i);
         ASSERT_NE(nullptr, r) << where;
         ASSERT_NE(nullptr, r->data) << where;
         ASSERT_GT(r->id, kPresetIdBase) << where;
@@ -653,14 +664,14 @@ void checkConsistent(PresetLibrary& library, const std::vector<Original>& origin
     for (const Original& o : originals) {
         auto found = byId.find(o.id);
         ASSERT_TRUE(found != byId.end()) << where << ": lost " << describe(o.preset) << " (id " << o.id << ")";
-        ASSERT_TRUE(presetOf(*list.items[found->second]) == o.preset)
-            << where << ": changed " << describe(o.preset) << " into " << describe(presetOf(*list.items[found->second]));
+        ASSERT_TRUE(presetOf(*list.at(found->second)) == o.preset)
+            << where << ": changed " << describe(o.preset) << " into " << describe(presetOf(*list.at(found->second)));
     }
     library.sortPresets();
-    ASSERT_EQ((size_t)list.count, byId.size()) << where << ": sorting changed the list";
-    for (int32_t i = 1; i < list.count; ++i) {
-        const PresetRecord& a = *list.items[i - 1];
-        const PresetRecord& b = *list.items[i];
+    ASSERT_EQ((size_t)list.count(), byId.size()) << where << ": sorting changed the list";
+    for (int32_t i = 1; i < list.count(); ++i) {
+        const PresetRecord& a = *list.at(i - 1);
+        const PresetRecord& b = *list.at(i);
         const int order = orderCompare(a, b);
         ASSERT_LE(order, 0) << where << ": not sorted at " << i << ": " << describe(presetOf(a)) << " before "
                             << describe(presetOf(b));
@@ -712,7 +723,7 @@ protected:
         for (const auto& n : names) {
             PresetRecord* record = makePresetRecord(n[0], n[1], randomData(rng).c_str(), rng.chance(70) ? 3 : 0);
             record->id = seedLibrary.highestPresetId() + 1;
-            ASSERT_TRUE(seedLibrary.liveList->append(record));
+            ASSERT_TRUE(seedLibrary.presets().append(record));
         }
         seedLibrary.sortPresets();
         ASSERT_EQ(1, seedLibrary.saveLibrary(kFuzzIdentity, libraryFile.c_str()));
@@ -740,8 +751,8 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
 
     std::unique_ptr<PresetLibrary> library = openLibrary();
     ASSERT_TRUE(log.messages.empty());
-    ASSERT_EQ(9, library->liveList->count);
-    library->managerWindow = manager;
+    ASSERT_EQ(9, library->presets().count());
+    library->setManagerWindow(manager);
 
     FileStamp libraryStamp = stampOf(libraryFile);
     ASSERT_FALSE(libraryStamp.bytes.empty());
@@ -800,13 +811,13 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
                 EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), m.type) << where;
                 EXPECT_EQ(manager, m.owner) << where;
                 EXPECT_EQ("ru:Zevu Preset Manager", m.caption) << where;
-                ASSERT_EQ(before.size(), (size_t)library->liveList->count) << where;
+                ASSERT_EQ(before.size(), (size_t)library->presets().count()) << where;
                 ++refused;
             } else if (result == 0) {
                 // Only the identity messages refuse a file.
                 ASSERT_FALSE(f.exact) << where << ": refused";
                 ASSERT_EQ(1u, log.messages.size()) << where;
-                ASSERT_EQ(before.size(), (size_t)library->liveList->count) << where;
+                ASSERT_EQ(before.size(), (size_t)library->presets().count()) << where;
                 ++refused;
             } else {
                 ASSERT_EQ(1, result) << where;
@@ -816,14 +827,14 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
             questions += (int)log.questions.size();
 
             // Whatever came in is at the end, with new ids in order.
-            const PresetList& list = *library->liveList;
-            ASSERT_GE((size_t)list.count, before.size()) << where;
+            const PresetList& list = library->presets();
+            ASSERT_GE((size_t)list.count(), before.size()) << where;
             for (size_t i = 0; i < before.size(); ++i)
-                ASSERT_TRUE(presetOf(*list.items[i]) == before[i]) << where << ": record " << i << " changed";
+                ASSERT_TRUE(presetOf(*list.at(i)) == before[i]) << where << ": record " << i << " changed";
             int32_t lastId = highestBefore;
-            for (int32_t i = (int32_t)before.size(); i < list.count; ++i) {
-                ASSERT_GT(list.items[i]->id, lastId) << where;
-                lastId = list.items[i]->id;
+            for (int32_t i = (int32_t)before.size(); i < list.count(); ++i) {
+                ASSERT_GT(list.at(i)->id, lastId) << where;
+                lastId = list.at(i)->id;
             }
 
             if (f.exact && f.outcome == Outcome::Read) {
@@ -845,14 +856,14 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
                     expected.push_back(p);
                 }
                 ASSERT_EQ(asked, log.questions.size()) << where << ": questions without a duplicate";
-                ASSERT_EQ(expected.size(), list.count - before.size()) << where;
+                ASSERT_EQ(expected.size(), list.count() - before.size()) << where;
                 exactRecords += (int)expected.size();
                 for (size_t i = 0; i < expected.size(); ++i)
-                    ASSERT_TRUE(expected[i] == presetOf(*list.items[before.size() + i]))
-                        << where << ": record " << i << " is " << describe(presetOf(*list.items[before.size() + i]))
+                    ASSERT_TRUE(expected[i] == presetOf(*list.at(before.size() + i)))
+                        << where << ": record " << i << " is " << describe(presetOf(*list.at(before.size() + i)))
                         << ", expected " << describe(expected[i]);
             }
-            sessionClean = sessionClean && (f.clean || (size_t)list.count == before.size());
+            sessionClean = sessionClean && (f.clean || (size_t)list.count() == before.size());
 
             // Reading writes nothing: not the library file, not the
             // imported file, and no file of its own.
@@ -865,7 +876,7 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
 
             checkConsistent(*library, sessionStart, where);
             ASSERT_FALSE(HasFatalFailure());
-            largest = std::max(largest, (size_t)list.count);
+            largest = std::max(largest, (size_t)list.count());
 
             if (f.directory)
                 RemoveDirectoryA(path.c_str());
@@ -876,26 +887,26 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
 
         // End of the session: a save now and then while the library is
         // small and its texts survive a round trip; else a discard.
-        if (sessionClean && library->liveList->count <= 150 && rng.chance(15)) {
+        if (sessionClean && library->presets().count() <= 150 && rng.chance(15)) {
             ++saves;
             library->sortPresets();
             const std::vector<Preset> saved = presetsOf(*library);
             log.messages.clear();
-            ASSERT_EQ(1, library->saveLibrary(library->identity, library->libraryPath));
+            ASSERT_EQ(1, library->saveLibrary(library->identity(), library->libraryPath()));
             ASSERT_TRUE(log.messages.empty());
             libraryStamp = stampOf(libraryFile);
             // What was saved loads back equal, in the same order.
             library = openLibrary();
-            library->managerWindow = manager;
+            library->setManagerWindow(manager);
             ASSERT_TRUE(log.messages.empty());
             ASSERT_EQ(saved, presetsOf(*library)) << "save after file " << file;
             checkConsistent(*library, {}, "reload after file " + std::to_string(file));
         } else {
             library->restoreBackup();
-            ASSERT_EQ(originals.size(), (size_t)library->liveList->count);
+            ASSERT_EQ(originals.size(), (size_t)library->presets().count());
             for (size_t i = 0; i < originals.size(); ++i) {
-                ASSERT_EQ(originals[i].id, library->liveList->items[i]->id);
-                ASSERT_TRUE(originals[i].preset == presetOf(*library->liveList->items[i]));
+                ASSERT_EQ(originals[i].id, library->presets().at(i)->id);
+                ASSERT_TRUE(originals[i].preset == presetOf(*library->presets().at(i)));
             }
         }
         ASSERT_FALSE(HasFatalFailure());
@@ -904,7 +915,7 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
     printf("[ fuzz ] seed %d: %d files (%d checked exactly with %d records, %d with thousands of sections) in %lu ms; %d read, %d "
            "refused, %d duplicate questions, %d saves; largest list %lu, final library %d presets\n",
            seed, files, exactFiles, exactRecords, huge, (unsigned long)(GetTickCount() - started), imported, refused, questions,
-           saves, (unsigned long)largest, library->liveList->count);
+           saves, (unsigned long)largest, library->presets().count());
     EXPECT_GT(exactFiles, files / 3);
     EXPECT_GT(refused, files / 20);
     EXPECT_GT(questions, 0);
@@ -918,15 +929,15 @@ TEST_F(PresetFuzzTest, BrokenLibraryFileLoadsEmpty) {
     log.rng = &rng;
     ASSERT_TRUE(CreateDirectoryA(libraryFile.c_str(), nullptr));
     std::unique_ptr<PresetLibrary> library = openLibrary();
-    EXPECT_EQ(0, library->liveList->count);
+    EXPECT_EQ(0, library->presets().count());
     EXPECT_TRUE(log.messages.empty());
     PresetRecord* record = makePresetRecord("Keep", "", "1,2,3");
     record->id = library->highestPresetId() + 1;
-    ASSERT_TRUE(library->liveList->append(record));
-    EXPECT_EQ(0, library->saveLibrary(library->identity, library->libraryPath));
+    ASSERT_TRUE(library->presets().append(record));
+    EXPECT_EQ(0, library->saveLibrary(library->identity(), library->libraryPath()));
     EXPECT_EQ(1u, log.messages.size());
-    ASSERT_EQ(1, library->liveList->count);
-    EXPECT_STREQ("Keep", library->liveList->items[0]->name);
+    ASSERT_EQ(1, library->presets().count());
+    EXPECT_STREQ("Keep", library->presets().at(0)->name);
     EXPECT_EQ(std::set<std::string>{kLibraryFileName}, folderListing(folder.path()));
     library.reset();
     ASSERT_TRUE(RemoveDirectoryA(libraryFile.c_str()));
@@ -938,12 +949,13 @@ TEST_F(PresetFuzzTest, BrokenLibraryFileLoadsEmpty) {
         ASSERT_TRUE(writeFileBytes(libraryFile, f.bytes));
         log.messages.clear();
         library = openLibrary();
-        // At most the one message about a foreign file.
+        // At most one message: a foreign file, or presets that could not be read.
         ASSERT_LE(log.messages.size(), 1u) << round;
         if (f.exact) {
-            ASSERT_EQ(f.outcome == Outcome::Foreign ? 1u : 0u, log.messages.size()) << round << " " << f.what;
+            const bool told = f.outcome == Outcome::Foreign || (f.outcome == Outcome::Read && f.unreadable);
+            ASSERT_EQ(told ? 1u : 0u, log.messages.size()) << round << " " << f.what;
             const size_t expected = f.outcome == Outcome::Read ? f.records.size() : 0;
-            ASSERT_EQ(expected, (size_t)library->liveList->count) << round << " " << f.what;
+            ASSERT_EQ(expected, (size_t)library->presets().count()) << round << " " << f.what;
         }
         checkConsistent(*library, {}, "library file round " + std::to_string(round));
         ASSERT_FALSE(HasFatalFailure());
@@ -957,16 +969,20 @@ TEST_F(PresetFuzzTest, BrokenLibraryFileLoadsEmpty) {
 namespace {
 
 // A value the reader takes for a missing key cannot be stored: that record is
-// left out of the file, and the presets after it survive the next load.
+// left out of the file and named to the user, and the presets after it
+// survive the next load.
 TEST_F(PresetFuzzTest, PresetNamedLikeTheMissingDefaultDoesNotCostTheOthers) {
     PresetLibrary library(moduleInstance, editor.window(), kPresetDisplayName);
     for (const char* name : {"Alto", kKeyNotFound, "Zither"}) {
         PresetRecord* record = makePresetRecord(name, "", "1,2,3");
         record->id = library.highestPresetId() + 1;
-        ASSERT_TRUE(library.liveList->append(record));
+        ASSERT_TRUE(library.presets().append(record));
     }
     library.sortPresets();
-    ASSERT_EQ(1, library.saveLibrary(kFuzzIdentity, libraryFile.c_str()));
+    ASSERT_EQ(0, library.saveLibrary(kFuzzIdentity, libraryFile.c_str()));
+    ASSERT_EQ(1u, log.messages.size());
+    EXPECT_NE(std::string::npos, log.messages[0].text.find("\"KEY_NOT_FOUND\"")) << log.messages[0].text;
+    EXPECT_EQ(3, library.presets().count());
     std::unique_ptr<PresetLibrary> loaded = openLibrary();
     EXPECT_EQ((std::vector<std::string>{"Alto", "Zither"}), livePresetOrder(*loaded));
 }

@@ -6,7 +6,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,147 +27,23 @@ struct PresetRow {
 };
 
 void fill(PresetLibrary& library, std::initializer_list<PresetRow> rows) {
-    for (const PresetRow& s : rows) {
-        PresetRecord* record = makePresetRecord(s.name, s.bank, "1");
-        record->id = library.highestPresetId() + 1;
-        ASSERT_TRUE(library.liveList->append(record));
-    }
+    for (const PresetRow& s : rows) ASSERT_TRUE(library.appendWithNewId(makePresetRecord(s.name, s.bank, "1")));
 }
 
 TEST(PresetLibraryTest, ConstructorStartsEmpty) {
     PresetLibrary library(GetModuleHandleA(nullptr), nullptr, kPresetDisplayName);
-    ASSERT_NE(nullptr, library.liveList);
-    ASSERT_NE(nullptr, library.savedList);
-    EXPECT_EQ(0, library.liveList->count);
-    EXPECT_STREQ("ru:Zevu", library.displayName);
-    EXPECT_STREQ("ru:Zevu Preset Manager", library.caption);
-    EXPECT_STREQ("", library.libraryPath);
-    EXPECT_STREQ("", library.identity);
+    EXPECT_EQ(0, library.presets().count());
+    EXPECT_STREQ("ru:Zevu", library.displayName());
+    EXPECT_STREQ("ru:Zevu Preset Manager", library.caption());
+    EXPECT_STREQ("", library.libraryPath());
+    EXPECT_STREQ("", library.identity());
     EXPECT_EQ(-1, library.currentPresetId());
-    EXPECT_EQ(0, library.modified);
+    EXPECT_FALSE(library.modified());
+    EXPECT_EQ(nullptr, library.managerWindow());
+    EXPECT_EQ(nullptr, library.treeWindow());
     EXPECT_EQ(kPresetIdBase, library.highestPresetId());
     library.setCurrentPresetId(3502);
     EXPECT_EQ(3502, library.currentPresetId());
-}
-
-TEST(PresetLibraryTest, SortOrder) {
-    struct Case {
-        const char* what;
-        std::initializer_list<PresetRow> input;
-        std::vector<std::string> sorted;
-    };
-    const Case cases[] = {
-        {"banked first, then by name, case folded",
-         {{"b", ""}, {"A", ""}, {"c", ""}, {"Z", "x"}},
-         {"x/Z", "A", "b", "c"}},
-        {"drums and Drums sort together, stable within equals",
-         {{"Snare", "drums"}, {"Kick", "Drums"}, {"Hat", "Perc"}, {"kick", "drums"}, {"Clap", "Drums"}},
-         {"Drums/Clap", "Drums/Kick", "drums/kick", "drums/Snare", "Perc/Hat"}},
-        {"underscore below lower-case letters", {{"p", "a"}, {"q", "_x"}, {"r", "B"}},
-         {"_x/q", "a/p", "B/r"}},
-        {"empty names after the others", {{"", "Bank"}, {"m", "Bank"}, {"", ""}, {"n", ""}},
-         {"Bank/m", "Bank/", "n", ""}},
-        {"bytes above 127 compare unsigned", {{"\xE9t\xE9", ""}, {"zebra", ""}},
-         {"zebra", "\xE9t\xE9"}},
-    };
-    for (const Case& c : cases) {
-        PresetLibrary library(nullptr, nullptr, kPresetDisplayName);
-        fill(library, c.input);
-        library.sortPresets();
-        EXPECT_EQ(c.sorted, livePresetOrder(library)) << c.what;
-    }
-}
-
-TEST(PresetLibraryTest, IdsAndQueries) {
-    PresetLibrary library(nullptr, nullptr, kPresetDisplayName);
-    for (int i = 0; i < 10; ++i) fill(library, {{"p", ""}});
-    EXPECT_EQ(3501, library.liveList->items[0]->id);
-    EXPECT_EQ(3510, library.highestPresetId());
-    // Deleting the highest id lets the next new record take it again.
-    library.liveList->erase(library.liveList->indexOfId(3510));
-    fill(library, {{"new", ""}});
-    EXPECT_EQ(3510, library.liveList->items[9]->id);
-    // Deleting another keeps the highest.
-    library.liveList->erase(library.liveList->indexOfId(3504));
-    fill(library, {{"newer", ""}});
-    EXPECT_EQ(3511, library.liveList->items[9]->id);
-
-    EXPECT_STREQ("newer", library.presetName(3511));
-    EXPECT_EQ(library.liveList->items[9], library.findPreset(3511));
-    for (int32_t missing : {3504, 3500, -1, 0, 99999}) {
-        EXPECT_EQ(nullptr, library.findPreset(missing)) << missing;
-        EXPECT_EQ(nullptr, library.presetName(missing)) << missing;
-    }
-
-    // Ids below the base never lower the next id.
-    PresetLibrary low(nullptr, nullptr, kPresetDisplayName);
-    fill(low, {{"a", ""}});
-    low.liveList->items[0]->id = 100;
-    EXPECT_EQ(kPresetIdBase, low.highestPresetId());
-}
-
-TEST(PresetLibraryTest, DuplicateRuleFoldsCase) {
-    PresetLibrary library(nullptr, nullptr, kPresetDisplayName);
-    PresetRecord* stored = makePresetRecord("Kick", "Drums", "0,301,-350");
-    library.liveList->append(stored);
-    struct Case {
-        const char* name;
-        const char* bank;
-        const char* data;
-        bool duplicate;
-    };
-    const Case cases[] = {
-        {"Kick", "Drums", "0,301,-350", true},  {"KICK", "drums", "0,301,-350", true},
-        {"Kick", "Drums", "0,301,-351", false}, {"Kick", "", "0,301,-350", false},
-        {"Kick2", "Drums", "0,301,-350", false},
-    };
-    for (const Case& c : cases) {
-        PresetRecord* record = makePresetRecord(c.name, c.bank, c.data);
-        EXPECT_EQ(c.duplicate, library.isDuplicate(*record)) << c.name << c.bank << c.data;
-        destroyPresetRecord(record);
-    }
-}
-
-TEST(PresetLibraryTest, BackupIsDeepAndRestores) {
-    PresetLibrary library(nullptr, nullptr, kPresetDisplayName);
-    fill(library, {{"a", "x"}, {"b", ""}});
-    library.liveList->items[1]->version = 9;
-    PresetRecord* originalA = library.liveList->items[0];
-    const char* originalData = originalA->data;
-
-    ASSERT_EQ(1, library.makeBackup());
-    ASSERT_EQ(2, library.liveList->count);
-    PresetRecord* copyA = library.liveList->items[0];
-    EXPECT_NE(originalA, copyA);
-    EXPECT_NE(originalData, copyA->data);
-    EXPECT_STREQ("1", copyA->data);
-    EXPECT_STREQ("a", copyA->name);
-    EXPECT_STREQ("x", copyA->bank);
-    EXPECT_EQ(originalA->id, copyA->id);
-    EXPECT_EQ(9, library.liveList->items[1]->version);
-    EXPECT_EQ(originalA, library.savedList->items[0]);
-
-    // The manager edits the copies; a restore brings the originals back.
-    strcpy(copyA->name, "edited");
-    library.liveList->erase(1);
-    fill(library, {{"added", ""}});
-    library.restoreBackup();
-    EXPECT_EQ((std::vector<std::string>{"x/a", "b"}), livePresetOrder(library));
-    EXPECT_EQ(originalA, library.liveList->items[0]);
-    EXPECT_EQ(originalData, library.liveList->items[0]->data);
-
-    // A second backup replaces the edited copies kept in the saved list.
-    ASSERT_EQ(1, library.makeBackup());
-    EXPECT_EQ((std::vector<std::string>{"x/a", "b"}), livePresetOrder(library));
-    EXPECT_EQ(2, library.savedList->count);
-
-    // Without a saved list there is no backup, and the live list is kept.
-    delete library.savedList;
-    library.savedList = nullptr;
-    EXPECT_EQ(0, library.makeBackup());
-    EXPECT_EQ(2, library.liveList->count);
-    library.restoreBackup();
-    EXPECT_EQ(2, library.liveList->count);
 }
 
 // Ids are assigned afresh in file order at every load.
@@ -178,9 +56,9 @@ TEST(PresetLibraryTest, ReloadRenumbersInFileOrder) {
     {
         PresetLibrary library(moduleInstance, editor.window(), kPresetDisplayName);
         library.loadLibrary(kTestIdentity, kLibraryFileName);
-        EXPECT_EQ(folder.file(kLibraryFileName), library.libraryPath);
+        EXPECT_EQ(folder.file(kLibraryFileName), library.libraryPath());
         fill(library, {{"Alto", ""}, {"Cello", ""}});
-        ASSERT_EQ(1, library.saveLibrary(library.identity, library.libraryPath));
+        ASSERT_EQ(1, library.saveLibrary(library.identity(), library.libraryPath()));
     }
     {
         PresetLibrary library(moduleInstance, editor.window(), kPresetDisplayName);
@@ -194,10 +72,10 @@ TEST(PresetLibraryTest, ReloadRenumbersInFileOrder) {
         SendMessageA(editor.window(), kMsgGetPresetData, (WPARAM)&bass->data, 0);
         bass->version = 3;
         bass->id = library.highestPresetId() + 1;
-        library.liveList->append(bass);
+        library.presets().append(bass);
         EXPECT_EQ(3503, bass->id);
         library.sortPresets();
-        ASSERT_EQ(1, library.saveLibrary(library.identity, library.libraryPath));
+        ASSERT_EQ(1, library.saveLibrary(library.identity(), library.libraryPath()));
     }
     PresetLibrary library(moduleInstance, editor.window(), kPresetDisplayName);
     library.loadLibrary(kTestIdentity, kLibraryFileName);
@@ -206,6 +84,64 @@ TEST(PresetLibraryTest, ReloadRenumbersInFileOrder) {
     EXPECT_STREQ("Cello", library.presetName(3503));
     EXPECT_STREQ("10,290,-420,2,50,180,-300,0,0,0,1000,0,0,0", library.findPreset(3502)->data);
     EXPECT_EQ(1, editor.requests);
+}
+
+// Two editors open on one library file: what one stores, the other's next
+// save keeps, and what one deletes stays deleted.
+TEST(PresetLibraryTest, TwoEditorsOnOneFileKeepEachOthersPresets) {
+    moduleInstance = GetModuleHandleA(nullptr);
+    PresetTempFolder folder;
+    PresetRegistryKey key(kTestIdentity);
+    ASSERT_TRUE(key.setString(nullptr, "PluginPath", folder.path()));
+    PresetFakeEditor editor;
+    PresetMessageRecorder recorder;
+    auto open = [&]() {
+        auto library = std::make_unique<PresetLibrary>(moduleInstance, editor.window(), kPresetDisplayName);
+        library->loadLibrary(kTestIdentity, kLibraryFileName);
+        return library;
+    };
+    auto save = [](PresetLibrary& library) {
+        library.sortPresets();
+        return library.saveLibrary(library.identity(), library.libraryPath());
+    };
+    {
+        auto first = open();
+        fill(*first, {{"Shared", ""}, {"Doomed", ""}});
+        ASSERT_EQ(1, save(*first));
+    }
+    auto one = open();
+    auto two = open();
+    fill(*one, {{"From one", "A"}});
+    ASSERT_EQ(1, save(*one));
+    fill(*two, {{"From two", "B"}});
+    ASSERT_EQ(1, save(*two));
+    // The second editor picked up the first one's preset before it wrote.
+    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Doomed", "Shared"}),
+              livePresetOrder(*two));
+    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Doomed", "Shared"}),
+              livePresetOrder(*open()));
+
+    // A deletion in one editor is not undone by the other's save; an update
+    // in one is not lost by the other either.
+    ASSERT_STREQ("Doomed", one->presets().at(1)->name);
+    one->presets().erase(1);
+    ASSERT_EQ(1, save(*one));
+    PresetRecord* shared = two->presets().at(3);
+    ASSERT_NE(nullptr, shared);
+    ASSERT_STREQ("Shared", shared->name);
+    shared->version = 4;
+    ASSERT_EQ(1, save(*two));
+    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Shared"}), livePresetOrder(*open()));
+    EXPECT_EQ("4", profileValue(folder.file(kLibraryFileName), "Preset3", "Version"));
+    ASSERT_EQ(1, save(*one));
+    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Shared"}), livePresetOrder(*open()));
+    EXPECT_EQ("4", profileValue(folder.file(kLibraryFileName), "Preset3", "Version"));
+    // Ids of picked-up presets are new ones.
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < one->presets().count(); ++i) ids.push_back(one->presets().at(i)->id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end());
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 HTREEITEM insertNode(HWND tree, HTREEITEM parent, const char* text, LPARAM data) {
@@ -236,7 +172,7 @@ TEST(PresetLibraryTest, TreeSelectionReadsItemData) {
     HTREEITEM emptyBank = insertNode(tree, root, "gone", kBankItemTag);
 
     EXPECT_EQ(PresetSelectionKind::None, library.treeSelection().kind);  // no tree window yet
-    library.treeWindow = tree;
+    library.setTreeWindow(tree);
     struct Case {
         HTREEITEM item;
         PresetSelectionKind kind;

@@ -80,7 +80,7 @@ TEST(PresetStarterTest, ShippedFileIsWhatThePluginWrites) {
     for (const StarterPreset& p : kStarterPresets) {
         PresetRecord* record = makePresetRecord(p.name, p.bank, p.data, 3);
         record->id = library.highestPresetId() + 1;
-        ASSERT_TRUE(library.liveList->append(record));
+        ASSERT_TRUE(library.presets().append(record));
     }
     library.sortPresets();
     PresetTempFolder folder;
@@ -99,16 +99,16 @@ TEST(PresetStarterTest, ShippedFileIsWhatThePluginWrites) {
 
 TEST(PresetStarterTest, ShippedFileLoadsWithEveryValueInRange) {
     PresetLibrary library(nullptr, nullptr, kPresetDisplayName);
-    strcpy(library.identity, kPresetIdentity);
+    library.setIdentity(kPresetIdentity);
     PresetMessageRecorder recorder;  // a duplicate preset would ask
     ASSERT_EQ(1, library.importFile(shippedPath().c_str()));
     EXPECT_TRUE(recorder.messages.empty());
-    ASSERT_GE(library.liveList->count, 15);
-    EXPECT_EQ((int32_t)(sizeof kStarterPresets / sizeof kStarterPresets[0]), library.liveList->count);
+    ASSERT_GE(library.presets().count(), 15);
+    EXPECT_EQ((int32_t)(sizeof kStarterPresets / sizeof kStarterPresets[0]), library.presets().count());
 
     std::set<std::string> banks;
-    for (int32_t i = 0; i < library.liveList->count; ++i) {
-        const PresetRecord* r = library.liveList->items[i];
+    for (int32_t i = 0; i < library.presets().count(); ++i) {
+        const PresetRecord* r = library.presets().at(i);
         EXPECT_EQ(3, r->version) << r->name;
         if (r->bank[0]) banks.insert(r->bank);
         int v[kNumParams];

@@ -328,9 +328,8 @@ protected:
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES};
         InitCommonControlsEx(&controls);
         library = new PresetLibrary(moduleInstance, editor.window(), kPresetDisplayName);
-        strcpy(library->identity, kPresetIdentity);
         libraryFile = folder.file(kLibraryFileName);
-        strcpy(library->libraryPath, libraryFile.c_str());
+        library->PresetModel::loadLibrary(library->files(), kPresetIdentity, libraryFile.c_str());
         boxes.defaultAnswer = IDNO;
     }
     void TearDown() override { delete library; }
@@ -339,13 +338,12 @@ protected:
     int32_t add(const char* name, const char* bank, const char* data = "1,2,3,4,5,6,7,8,9,10,11,12,13,14",
                 int32_t version = 3) {
         PresetRecord* record = makePresetRecord(name, bank, data, version);
-        record->id = library->highestPresetId() + 1;
-        library->liveList->append(record);
+        library->appendWithNewId(record);
         return record->id;
     }
     PresetRecord* byName(const char* name) const {
-        for (int32_t i = 0; i < library->liveList->count; ++i)
-            if (strcmp(library->liveList->items[i]->name, name) == 0) return library->liveList->items[i];
+        for (int32_t i = 0; i < library->presets().count(); ++i)
+            if (strcmp(library->presets().at(i)->name, name) == 0) return library->presets().at(i);
         return nullptr;
     }
     // The library file's value, or "<missing>".
@@ -354,8 +352,8 @@ protected:
     }
     std::vector<std::string> order() const { return livePresetOrder(*library); }
 
-    HWND manager() const { return library->managerWindow; }
-    HWND tree() const { return library->treeWindow; }
+    HWND manager() const { return library->managerWindow(); }
+    HWND tree() const { return library->treeWindow(); }
     std::string managerTitle() const { return std::string(kPresetDisplayName) + " Preset Manager"; }
 
     // Runs the manager with the script; checks the script ran to its end.

@@ -98,7 +98,7 @@ TEST_F(PresetFilesTest, ImportOfAForeignOrEmptyFileIsRefusedWithItsMessage) {
         chooseFile(script, "Import Preset(s)", file);
         inManager(script, [&]() {
             tree1 = describeTree(tree());
-            EXPECT_EQ(0, library->modified);
+            EXPECT_EQ(0, library->modified());
             press(manager(), IDCANCEL);  // not modified: no question
         });
         runManager(script);
@@ -107,7 +107,7 @@ TEST_F(PresetFilesTest, ImportOfAForeignOrEmptyFileIsRefusedWithItsMessage) {
         EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), boxes.messages[0].type);
         EXPECT_NE(editor.window(), boxes.messages[0].owner);
         EXPECT_EQ(tree0, tree1);
-        EXPECT_EQ(4, library->liveList->count);
+        EXPECT_EQ(4, library->presets().count());
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F(PresetFilesTest, ImportAsksForEveryDuplicateAndAddsTheRest) {
     chooseFile(script, "Import Preset(s)", file, nullptr, &startFolder);
     inManager(script, [&]() {
         afterFirst = describeTree(tree());
-        opensAfterFirst = library->openDialogCount;
+        opensAfterFirst = library->openDialogCount();
         boxes.answers = {IDYES, IDNO};  // second import: kick yes, Hat no
         press(manager(), IDC_PM_IMPORT);
     });
@@ -139,7 +139,7 @@ TEST_F(PresetFilesTest, ImportAsksForEveryDuplicateAndAddsTheRest) {
     runManager(script);
 
     EXPECT_EQ(folder.path(), startFolder);
-    EXPECT_EQ(2, library->openDialogCount);
+    EXPECT_EQ(2, library->openDialogCount());
     EXPECT_EQ(1, opensAfterFirst);
     std::vector<std::string> texts;
     for (const RecordedMessage& m : boxes.messages) {
@@ -157,7 +157,7 @@ TEST_F(PresetFilesTest, ImportAsksForEveryDuplicateAndAddsTheRest) {
     EXPECT_EQ("Available ru:Zevu presets[Drums[Hat,kick,Kick,Snare],Synth[Pad],Big Room]",
               afterSecond);
     // Saved with the imports.
-    EXPECT_EQ(6, library->liveList->count);
+    EXPECT_EQ(6, library->presets().count());
     EXPECT_EQ("Hat", stored("Preset1", "Name"));
 }
 
@@ -178,7 +178,7 @@ TEST_F(PresetFilesTest, AnImportIsAChangeThatEscapeAsksToSave) {
     ASSERT_EQ(1u, boxes.messages.size());
     EXPECT_EQ("Save changes before exiting the Preset Manager?", boxes.messages[0].text);
     // No: the import is undone and nothing is written.
-    EXPECT_EQ(4, library->liveList->count);
+    EXPECT_EQ(4, library->presets().count());
     EXPECT_FALSE(fileExists(libraryFile));
 }
 
@@ -227,7 +227,7 @@ TEST_F(PresetFilesTest, ExportProposesANameAndWritesRootBankOrPreset) {
     EXPECT_EQ(folder.path(), root.folder);
     EXPECT_EQ("Drums.ini", bank.proposal);
     EXPECT_EQ("Big_Room.ini", preset.proposal);
-    EXPECT_EQ(3, library->saveDialogCount);
+    EXPECT_EQ(3, library->saveDialogCount());
     EXPECT_TRUE(boxes.messages.empty());
 
     // Root: the whole library with DefaultPreset.

@@ -16,13 +16,13 @@ class PresetManagerTest : public PresetUiTest {
 protected:
     // Drums: Kick, Snare; Synth: Pad; top level: Vocal. Written to the file.
     void seed() {
-        library->liveList->clear();
+        library->presets().clear();
         add("Vocal", "", "40,250,-450,10,100,400,-200,0,0,0,1000,0,0,0");
         add("Snare", "Drums", "20,301,-300,1,25,120,-401,0,2,100,200,0,0,10");
         add("Kick", "Drums", kKickData, 7);
         add("Pad", "Synth", "1,2,3,4,5,6,7,8,9,10,11,12,13,14");
         library->sortPresets();
-        library->saveLibrary(library->identity, library->libraryPath);
+        library->saveLibrary(library->identity(), library->libraryPath());
         original = readFileBytes(libraryFile);
         boxes.messages.clear();
     }
@@ -83,8 +83,8 @@ TEST_F(PresetManagerTest, OpensWithSortedTreeIconsAndTheCurrentPresetSelected) {
     EXPECT_TRUE(hasIcon);
     EXPECT_TRUE(treeFocused);
     EXPECT_TRUE(boxes.messages.empty());
-    EXPECT_EQ(nullptr, library->managerWindow);
-    EXPECT_EQ(nullptr, library->treeWindow);
+    EXPECT_EQ(nullptr, library->managerWindow());
+    EXPECT_EQ(nullptr, library->treeWindow());
     EXPECT_EQ(original, readFileBytes(libraryFile));
 }
 
@@ -109,7 +109,7 @@ TEST_F(PresetManagerTest, EnableRulesFollowTheSelectionAndTheListSize) {
                   {"Vocal", "UDRE"}}),
               seen);
 
-    library->liveList->clear();
+    library->presets().clear();
     std::string empty;
     Script again;
     again.onDialog(managerTitle(), [&](HWND dialog) {
@@ -149,7 +149,7 @@ TEST_F(PresetManagerTest, WaysOutWriteOrRestoreAsTheModifiedFlagAndAnswerSay) {
               })
             .then(gone("Vocal"))
             .then([&]() {
-                EXPECT_EQ(1, library->modified);
+                EXPECT_EQ(1, library->modified());
                 press(manager(), c.leaveWith);
                 return true;
             });
@@ -179,7 +179,7 @@ TEST_F(PresetManagerTest, WaysOutWriteOrRestoreAsTheModifiedFlagAndAnswerSay) {
             EXPECT_EQ(original, readFileBytes(libraryFile));
         }
         EXPECT_EQ(c.restored, byName("Vocal") != nullptr);
-        EXPECT_EQ(c.restored ? 4 : 3, library->liveList->count);
+        EXPECT_EQ(c.restored ? 4 : 3, library->presets().count());
     }
 }
 
@@ -219,7 +219,7 @@ TEST_F(PresetManagerTest, AConfirmedUpdateIsAChangeThatEveryWayOutSavesOrPutsBac
                 // The tree stays as it was and the version is kept.
                 EXPECT_EQ("Available ru:Zevu presets[Drums[Kick,Snare],Synth[Pad],Vocal]", describe());
                 EXPECT_EQ(7, byName("Kick")->version);
-                EXPECT_EQ(1, library->modified);
+                EXPECT_TRUE(library->modified());
                 if (c.doubleClick)
                     doubleClickNode(tree(), node("Kick"));
                 else if (c.leaveCommand)
@@ -329,7 +329,7 @@ TEST_F(PresetManagerTest, DeleteByKindAsksTheRightQuestionAndShapesTheTree) {
                   "Are you sure you want to delete ALL the ru:Zevu banks and presets?"}),
               texts);
     // Cancel put everything back.
-    EXPECT_EQ(4, library->liveList->count);
+    EXPECT_EQ(4, library->presets().count());
 }
 
 TEST_F(PresetManagerTest, DoubleClickOnAPresetLeavesWithItsId) {
@@ -634,7 +634,7 @@ TEST_F(PresetManagerTest, MovesToRootToANewBankAndToAnotherBank) {
 }
 
 TEST_F(PresetManagerTest, AmpersandsShowAsStoredInTheTreeMenusAndDialogs) {
-    library->liveList->clear();
+    library->presets().clear();
     add("R&B", "Guitar & Bass");
     add("Slap", "Guitar & Bass");
     add("Rock & Roll", "");
@@ -802,7 +802,7 @@ TEST_F(PresetManagerTest, EmptyAndUnstorableNamesAreRefusedByEachNameDialogWhich
             })
             .then([&]() { return !findDialog(c.dialogTitle); })
             .then([&]() {
-                EXPECT_EQ(0, library->modified);
+                EXPECT_EQ(0, library->modified());
                 press(manager(), IDCANCEL);
                 return true;
             });
@@ -815,7 +815,7 @@ TEST_F(PresetManagerTest, EmptyAndUnstorableNamesAreRefusedByEachNameDialogWhich
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ(original, readFileBytes(libraryFile));
         EXPECT_STREQ("Drums", byName("Kick")->bank);
-        EXPECT_EQ(4, library->liveList->count);
+        EXPECT_EQ(4, library->presets().count());
         EXPECT_EQ(0, editor.requests);
     }
 }
@@ -902,7 +902,7 @@ TEST_F(PresetManagerTest, TreeItemsShowTheIconOfTheirKind) {
 }
 
 TEST_F(PresetManagerTest, RightClickOnAnEmptyLibraryGraysAllButAdd) {
-    library->liveList->clear();
+    library->presets().clear();
     std::string menu, selected;
     Script script;
     script.onDialog(managerTitle(), [&](HWND) { rightClickNode(tree(), TreeView_GetRoot(tree())); })
@@ -924,8 +924,10 @@ TEST_F(PresetManagerTest, RightClickOnAnEmptyLibraryGraysAllButAdd) {
 
 TEST_F(PresetManagerTest, WithoutABackupTheWarningShowsAndCancelKeepsTheEdits) {
     seed();
-    delete library->savedList;
-    library->savedList = nullptr;
+    // The first copy of the backup cannot be made.
+    static int refusals;
+    refusals = 1;
+    setPresetAllocationHook([] { return refusals-- <= 0; });
     boxes.answers = {IDOK, IDYES};
     Script script;
     script.onDialog(managerTitle(), [&](HWND dialog) {
@@ -938,12 +940,12 @@ TEST_F(PresetManagerTest, WithoutABackupTheWarningShowsAndCancelKeepsTheEdits) {
             return true;
         });
     runManager(script);
+    setPresetAllocationHook(nullptr);
     ASSERT_EQ(2u, boxes.messages.size());
     EXPECT_EQ("Failed to create backup preset list, changes can not be cancelled!",
               boxes.messages[0].text);
     EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), boxes.messages[0].type);
-    ASSERT_NE(nullptr, library->liveList);
-    EXPECT_EQ(3, library->liveList->count);
+    EXPECT_EQ(3, library->presets().count());
     EXPECT_EQ(nullptr, byName("Vocal"));
 }
 
@@ -952,7 +954,7 @@ TEST_F(PresetManagerTest, DestroyedWithItsOwnerTheManagerKeepsTheChangesMadeInIt
         SCOPED_TRACE(change ? "after a delete" : "without changes");
         seed();
         PresetFakeEditor owner;  // destroyed below, instead of the fixture's
-        library->editorWindow = owner.window();
+        library->setEditorWindow(owner.window());
         boxes.answers = {IDYES};  // the delete question
         Script script;
         script.onDialog(managerTitle(), [&](HWND dialog) {
@@ -970,7 +972,7 @@ TEST_F(PresetManagerTest, DestroyedWithItsOwnerTheManagerKeepsTheChangesMadeInIt
         const int result = library->showPresetManager();
         script.stop();
         EXPECT_EQ(0, result);
-        EXPECT_EQ(nullptr, library->managerWindow);
+        EXPECT_EQ(nullptr, library->managerWindow());
         EXPECT_TRUE(threadWindows("#32770").empty());
         EXPECT_EQ(change ? 1u : 0u, boxes.messages.size());  // nobody was asked to save
         if (change) {
@@ -979,7 +981,7 @@ TEST_F(PresetManagerTest, DestroyedWithItsOwnerTheManagerKeepsTheChangesMadeInIt
         } else {
             EXPECT_EQ(original, readFileBytes(libraryFile));
         }
-        library->editorWindow = editor.window();
+        library->setEditorWindow(editor.window());
     }
 }
 

@@ -58,7 +58,7 @@ TEST_F(PresetsMenuTest, LayoutFollowsTheSortedListWithOneSubmenuPerExactBankName
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        library->liveList->clear();
+        library->presets().clear();
         for (const auto& p : c.presets) add(p.first, p.second);
         library->sortPresets();
         library->setCurrentPresetId(c.current ? byName(c.current)->id : c.currentId);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "presets/message_box.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -164,6 +164,31 @@ LRESULT CALLBACK PresetFakeEditor::windowProc(HWND window, UINT message, WPARAM 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+bool PresetFaultyFiles::inReadOnlyFolder(const char* path) const {
+    return !readOnlyFolder.empty() && _strnicmp(path, readOnlyFolder.c_str(), readOnlyFolder.size()) == 0;
+}
+
+bool PresetFaultyFiles::fileWritable(const char* path) {
+    return !inReadOnlyFolder(path) && Win32ProfileFile::fileWritable(path);
+}
+
+bool PresetFaultyFiles::folderWritable(const char* folder) {
+    return !inReadOnlyFolder(folder) && Win32ProfileFile::folderWritable(folder);
+}
+
+bool PresetFaultyFiles::copyFile(const char* from, const char* to) {
+    return !noCopy && !inReadOnlyFolder(to) && Win32ProfileFile::copyFile(from, to);
+}
+
+bool PresetFaultyFiles::renameFile(const char* from, const char* to) {
+    return !noRename && !inReadOnlyFolder(to) && Win32ProfileFile::renameFile(from, to);
+}
+
+bool PresetFaultyFiles::makeTemporaryBeside(const char* path, std::string& temporary) {
+    return !noTemporaryFile && !inReadOnlyFolder(path) &&
+           Win32ProfileFile::makeTemporaryBeside(path, temporary);
+}
+
 PresetRecord* makePresetRecord(const char* name, const char* bank, const char* data,
                                int32_t version) {
     PresetRecord* record = createPresetRecord();
@@ -177,10 +202,10 @@ PresetRecord* makePresetRecord(const char* name, const char* bank, const char* d
     return record;
 }
 
-std::vector<std::string> livePresetOrder(const PresetLibrary& library) {
+std::vector<std::string> livePresetOrder(const PresetModel& library) {
     std::vector<std::string> order;
-    for (int32_t i = 0; i < library.liveList->count; ++i) {
-        const PresetRecord* r = library.liveList->items[i];
+    for (int32_t i = 0; i < library.presets().count(); ++i) {
+        const PresetRecord* r = library.presets().at(i);
         order.push_back(r->bank[0] ? std::string(r->bank) + "/" + r->name : std::string(r->name));
     }
     return order;

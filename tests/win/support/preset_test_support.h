@@ -79,8 +79,29 @@ private:
     HWND handle = nullptr;
 };
 
+// The real profile and file functions with some file steps made to fail, as
+// they do on a real system where this test cannot set it up (a folder the
+// user may not write to, a disk without room for a copy).
+class PresetFaultyFiles : public Win32ProfileFile {
+public:
+    // Files in this folder cannot be written and no file can be made there.
+    std::string readOnlyFolder;
+    bool noTemporaryFile = false;  // no temporary copy beside a file
+    bool noCopy = false;           // no copy of a file anywhere
+    bool noRename = false;         // no file can be renamed
+
+    bool fileWritable(const char* path) override;
+    bool folderWritable(const char* folder) override;
+    bool copyFile(const char* from, const char* to) override;
+    bool renameFile(const char* from, const char* to) override;
+    bool makeTemporaryBeside(const char* path, std::string& temporary) override;
+
+private:
+    bool inReadOnlyFolder(const char* path) const;
+};
+
 // A record made from its fields (id left 0), owned by the caller.
 PresetRecord* makePresetRecord(const char* name, const char* bank, const char* data,
                                int32_t version = 3);
 // Names (and banks) of the live list in order, as "bank/name" or "name".
-std::vector<std::string> livePresetOrder(const PresetLibrary& library);
+std::vector<std::string> livePresetOrder(const PresetModel& library);

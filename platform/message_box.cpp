@@ -1,5 +1,5 @@
 // The presets subsystem's message box, and text formatting of any length.
-#include "presets/message_box.h"
+#include "platform/message_box.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -22,6 +22,8 @@ int readRegistryString(HKEY root, const char* subKey, const char* valueName, cha
 //      plug-in copied into a folder without being registered still finds
 //      its files beside it (skipped when module is null).
 // A joined path that does not fit pathSize (at most MAX_PATH) counts as not
-// found. Returns 1 with the path, or 0 with an empty path.
+// found. Returns 1 with the path, or 0 with an empty path. `fromPluginPath`,
+// when given, tells whether step 1 gave the path.
+// The help file and the preset library are both found this way.
 int findPluginFolderFile(const char* identity, const char* fileName, HMODULE module, char* path,
-                         size_t pathSize);
+                         size_t pathSize, bool* fromPluginPath = nullptr);

@@ -2,7 +2,7 @@
 // string unterminated when it was stored without its terminator and fails
 // when it does not fit; both are handled here once, so that no caller ever
 // sees a cut or unterminated path.
-#include "presets/registry.h"
+#include "platform/registry.h"
 
 #include <cstring>
 
@@ -71,7 +71,8 @@ int readRegistryString(HKEY root, const char* subKey, const char* valueName, cha
 }
 
 int findPluginFolderFile(const char* identity, const char* fileName, HMODULE module, char* path,
-                         size_t pathSize) {
+                         size_t pathSize, bool* fromPluginPath) {
+    if (fromPluginPath) *fromPluginPath = false;
     if (!path || pathSize == 0) return 0;
     path[0] = '\0';
     if (!fileName) return 0;
@@ -80,8 +81,10 @@ int findPluginFolderFile(const char* identity, const char* fileName, HMODULE mod
 
     if (identity && identity[0]) {
         if (readRegistryString(HKEY_LOCAL_MACHINE, identity, "PluginPath", value, sizeof value) &&
-            joinFolderAndFile(value, fileName, path, pathSize))
+            joinFolderAndFile(value, fileName, path, pathSize)) {
+            if (fromPluginPath) *fromPluginPath = true;
             return 1;
+        }
 
         const size_t identityLength = strlen(identity);
         static const char kServerKey[] = "\\InProcserver32";
