@@ -171,16 +171,16 @@ TEST(Effect, ProgramNameIsCutTo23Characters) {
 TEST(Effect, SetParameterStoresBothFormsAndMarksStale) {
     Plugin p;
     GateEffect* g = p.effect();
-    g->coefficientsStale = false;
+    g->engine().coefficientsStale = false;
     p.e->setParameter(p.e, kThreshold, 0.5f);
     EXPECT_EQ(-300, g->getControl(kThreshold));
     EXPECT_EQ(0.5f, p.e->getParameter(p.e, kThreshold));
     EXPECT_EQ(0.5f, g->currentProgram()->values[kThreshold]);
-    EXPECT_TRUE(g->coefficientsStale);
+    EXPECT_TRUE(g->engine().coefficientsStale);
     // An index of 14 changes nothing but still marks the coefficients stale.
-    g->coefficientsStale = false;
+    g->engine().coefficientsStale = false;
     p.e->setParameter(p.e, 14, 0.7f);
-    EXPECT_TRUE(g->coefficientsStale);
+    EXPECT_TRUE(g->engine().coefficientsStale);
     EXPECT_EQ(0.0f, p.e->getParameter(p.e, 14));
 }
 
@@ -218,11 +218,11 @@ TEST(Effect, SetProgramReappliesStoredValues) {
     Plugin p;
     GateEffect* g = p.effect();
     p.e->setParameter(p.e, kAttack, 0.5f);
-    g->controls[kAttack] = 1;  // pretend the live value drifted
-    g->coefficientsStale = false;
+    g->engine().controls[kAttack] = 1;  // pretend the live value drifted
+    g->engine().coefficientsStale = false;
     p.dispatch(effSetProgram, 0, 0);
     EXPECT_EQ(normalisedToControl(kAttack, 0.5f), g->getControl(kAttack));
-    EXPECT_TRUE(g->coefficientsStale);
+    EXPECT_TRUE(g->engine().coefficientsStale);
     p.dispatch(effSetProgram, 0, 5);  // no such program: ignored
     EXPECT_EQ(0, p.dispatch(effGetProgram));
 }
