@@ -239,3 +239,52 @@ TEST(Effect, LatencyFollowsLookaheadAtSuspendAndResume) {
     p.dispatch(effMainsChanged, 0, 1);
     EXPECT_EQ(1919, p.e->initialDelay);
 }
+
+namespace {
+
+// An editor the effect gets from a factory of the test's own: it counts the
+// parameter changes it is told about.
+struct CountingEditor : AEffEditor {
+    explicit CountingEditor(AudioEffect* effect) : AEffEditor(effect) {}
+    void postUpdate() override { ++updates; }
+    int updates = 0;
+};
+
+GateEffect* gFactoryEffect = nullptr;
+CountingEditor* gFactoryEditor = nullptr;
+bool gFactoryFails = false;
+
+AEffEditor* countingEditorFactory(GateEffect* effect) {
+    gFactoryEffect = effect;
+    gFactoryEditor = gFactoryFails ? nullptr : new CountingEditor(effect);
+    return gFactoryEditor;
+}
+
+}  // namespace
+
+TEST(Effect, EditorComesFromTheRegisteredFactory) {
+    {
+        Plugin p;  // nothing registered, as in a build without a window system
+        EXPECT_FALSE(p.e->flags & effFlagsHasEditor);
+        EXPECT_EQ(0, p.dispatch(effEditOpen));
+    }
+    setGateEditorFactory(countingEditorFactory);
+    {
+        Plugin p;
+        EXPECT_EQ(p.effect(), gFactoryEffect);
+        ASSERT_NE(nullptr, gFactoryEditor);
+        EXPECT_TRUE(p.e->flags & effFlagsHasEditor);
+        p.e->setParameter(p.e, kThreshold, 0.5f);
+        EXPECT_EQ(1, gFactoryEditor->updates);
+    }
+    gFactoryFails = true;  // an editor that cannot be allocated: none, as without a factory
+    {
+        Plugin p;
+        EXPECT_EQ(p.effect(), gFactoryEffect);
+        EXPECT_FALSE(p.e->flags & effFlagsHasEditor);
+        p.e->setParameter(p.e, kThreshold, 0.5f);
+        EXPECT_EQ(-300, p.effect()->getControl(kThreshold));
+    }
+    gFactoryFails = false;
+    setGateEditorFactory(nullptr);
+}
