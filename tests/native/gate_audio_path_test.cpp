@@ -296,7 +296,8 @@ TEST(GateAudioPath, StateOverflowedByHugeInputRecoversAtTheNextBlock) {
         ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << i;
     }
     EXPECT_GT(peakOf(out.l, 33075, 36000), 0.1f);
-    for (const AllpassState& st : rig.engine().filterStates) EXPECT_TRUE(std::isfinite(st.y1st) && std::isfinite(st.y2nd));
+    for (const AllpassState& st : rig.engine().filterStates)
+        EXPECT_TRUE(std::isfinite(st.y1st) && std::isfinite(st.y2nd));
 }
 
 #if defined(__SSE__) || defined(__x86_64__)

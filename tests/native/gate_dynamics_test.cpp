@@ -383,6 +383,7 @@ TEST(GateDynamics, EitherChannelOpensTheGateForBoth) {
         EXPECT_EQ(0.002f, quiet[2000]);
         // Each channel's sidechain peak is metered on its own side.
         const float burstPeak = peakOf(burstOnRight ? in.r : in.l, 0, in.size());
-        EXPECT_EQ(burstPeak + kGuard, burstOnRight ? rig.engine().meters.scPeakR.load() : rig.engine().meters.scPeakL.load());
+        const MeterBlock& meters = rig.engine().meters;
+        EXPECT_EQ(burstPeak + kGuard, burstOnRight ? meters.scPeakR.load() : meters.scPeakL.load());
     }
 }
