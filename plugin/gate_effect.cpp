@@ -22,11 +22,13 @@ void defaultProgram(GateProgram& program) {
 
 namespace {
 
-GateEditorFactory editorFactory = nullptr;
+// Written by the library entry (at every call of it, on any thread) and read
+// by every new effect, possibly on another thread.
+std::atomic<GateEditorFactory> editorFactory{nullptr};
 
 }  // namespace
 
-void setGateEditorFactory(GateEditorFactory factory) { editorFactory = factory; }
+void setGateEditorFactory(GateEditorFactory factory) { editorFactory.store(factory, std::memory_order_relaxed); }
 
 GateEffect::GateEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1, kNumParams) {
     for (auto& v : normalised) v.store(0.0f, std::memory_order_relaxed);
@@ -47,7 +49,8 @@ GateEffect::GateEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMast
     canProcessReplacing();
     setUniqueID(kGateUniqueId);
     suspend();
-    if (editorFactory) editorFactory(this);  // attaches itself through setEditor
+    // The editor attaches itself through setEditor.
+    if (GateEditorFactory factory = editorFactory.load(std::memory_order_relaxed)) factory(this);
 }
 
 GateEffect::~GateEffect() {
