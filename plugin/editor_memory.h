@@ -11,7 +11,9 @@
 struct EditorMemory {
     int32_t otherSetup[kNumParams] = {};    // control values of the inactive setup
     int32_t undoControls[kNumParams] = {};  // control values Undo exchanges with the current ones
-    int32_t undoTag = -2;                   // the control whose edit the undo snapshot belongs to
+    // The control id whose edit the undo snapshot belongs to; at first -2,
+    // the editor's tag of commands, so that the first edit saves a step.
+    int32_t undoTag = -2;
     int32_t activeSetup = 0;                // 0: setup A is current, 1: setup B
     int32_t clipShown[2] = {0, 0};          // clip light state last drawn, left and right
 };
