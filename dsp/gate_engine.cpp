@@ -69,7 +69,7 @@ int32_t truncCount(double v, int32_t limit) {
 int32_t readControl(const GateState& s, int32_t index) {
     // Controls arrive clamped from the effect; a value out of range (a
     // hand-edited preset through another path) must still give sane numbers.
-    return clampControl(index, s.control(index));
+    return clampToControlRange(index, s.control(index));
 }
 
 float followerCoefficient(double samplesTimesScale) {

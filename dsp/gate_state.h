@@ -1,6 +1,7 @@
 // Everything the gate engine reads and writes, as one plain record that the
-// effect object inherits. Words shared with other threads are atomics (relaxed:
-// only whole-word writes are needed); the rest belongs to the audio thread.
+// effect object owns and feeds with control values. Words shared with other
+// threads are atomics (relaxed: only whole-word writes are needed); the rest
+// belongs to the audio thread.
 //
 // Glossary of the audio-thread state:
 //   gainStage1/2   two-stage gain follower; gainStage2 is the applied gain
@@ -13,7 +14,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "plugin/parameters.h"
+#include "dsp/control_values.h"
 
 struct AllpassCoefficients {
     float c;   // first-order section
@@ -26,6 +27,13 @@ struct AllpassState {
     float y2nd;  // last output of the second-order section
     float x2, x1;
     float y2, y1;
+};
+
+// The five meter values as one read of them.
+struct MeterReading {
+    float scPeakL, scPeakR;
+    float outPeakL, outPeakR;
+    float minGain;
 };
 
 // Block peaks published by the audio thread; meterReset is the hand-over flag
@@ -46,6 +54,19 @@ struct MeterBlock {
         outPeakL.store(0.0f, std::memory_order_relaxed);
         outPeakR.store(0.0f, std::memory_order_relaxed);
         minGain.store(0.0f, std::memory_order_relaxed);
+    }
+
+    // Reads the five values and hands them over: the next block's values
+    // replace them instead of merging into them.
+    MeterReading take() {
+        MeterReading r;
+        r.scPeakL = scPeakL.load(std::memory_order_relaxed);
+        r.scPeakR = scPeakR.load(std::memory_order_relaxed);
+        r.outPeakL = outPeakL.load(std::memory_order_relaxed);
+        r.outPeakR = outPeakR.load(std::memory_order_relaxed);
+        r.minGain = minGain.load(std::memory_order_relaxed);
+        meterReset.store(1, std::memory_order_relaxed);
+        return r;
     }
 };
 

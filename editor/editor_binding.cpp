@@ -33,9 +33,9 @@ void GateEditor::setControlValue(int id, int32_t value) {
 }
 
 void GateEditor::markUndo(int32_t id) {
-    if ((id >= 0 && id != gate->undoTag) || id == kUndoTagCommand)
-        for (int32_t i = 0; i < kNumParams; ++i) gate->undoControls[i] = gate->getControl(i);
-    gate->undoTag = id;
+    if ((id >= 0 && id != gate->editorMemory.undoTag) || id == kUndoTagCommand)
+        for (int32_t i = 0; i < kNumParams; ++i) gate->editorMemory.undoControls[i] = gate->getControl(i);
+    gate->editorMemory.undoTag = id;
 }
 
 LRESULT GateEditor::onSliderChanged(int32_t value, HWND slider) {

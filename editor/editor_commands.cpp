@@ -3,8 +3,8 @@
 // for the library, and the routing of WM_COMMAND from every child.
 //
 // Two ways of writing control values, and the host sees the difference:
-// setControlValue reports each change (Reset, presets), reapplySilently only
-// recomputes the stored forms (Undo, setups).
+// setControlValue reports each change (Reset, presets), applySilently only
+// stores the values in both forms (Undo, setups).
 #include <windows.h>
 
 #include <cstdio>
@@ -43,42 +43,42 @@ int trackUnder(HMENU menu, HWND button, HWND owner) {
 
 }  // namespace
 
-void GateEditor::reapplySilently() {
-    for (int32_t i = 0; i < kNumParams; ++i) gate->setControl(i, gate->getControl(i));
+void GateEditor::applySilently(const int32_t* values) {
+    for (int32_t i = 0; i < kNumParams; ++i) gate->setControl(i, values[i]);
 }
 
 void GateEditor::exchangeWithCurrent(int32_t* values) {
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        const int32_t current = gate->controls[i].load(std::memory_order_relaxed);
-        gate->controls[i].store(values[i], std::memory_order_relaxed);
-        values[i] = current;
-    }
-    reapplySilently();
+    int32_t current[kNumParams];
+    for (int32_t i = 0; i < kNumParams; ++i) current[i] = gate->getControl(i);
+    applySilently(values);
+    for (int32_t i = 0; i < kNumParams; ++i) values[i] = current[i];
 }
 
 void GateEditor::toggleBypass() {
-    const int32_t state = 1 - gate->bypass.load(std::memory_order_relaxed);
-    gate->bypass.store(state, std::memory_order_relaxed);
+    const bool state = !gate->bypassed();
+    gate->setBypass(state);
     if (HWND button = item(kIdBypassButton)) SendMessageA(button, BTNM_SETLIT, (WPARAM)state, 1);
 }
 
 void GateEditor::undo() {
-    exchangeWithCurrent(gate->undoControls);
+    exchangeWithCurrent(gate->editorMemory.undoControls);
     refreshControls(0);
 }
 
 void GateEditor::switchSetup() {
-    gate->activeSetup = 1 - gate->activeSetup;
-    exchangeWithCurrent(gate->otherSetup);
-    if (HWND button = item(kIdSetupButton)) SetWindowTextA(button, gate->activeSetup == 1 ? "Setup B" : "Setup A");
+    EditorMemory& memory = gate->editorMemory;
+    memory.activeSetup = 1 - memory.activeSetup;
+    exchangeWithCurrent(memory.otherSetup);
+    if (HWND button = item(kIdSetupButton)) SetWindowTextA(button, memory.activeSetup == 1 ? "Setup B" : "Setup A");
     refreshControls(0);
 }
 
 void GateEditor::selectSetup(int32_t setup) {
     markUndo(kUndoTagCommand);
-    if (gate->activeSetup != setup) {
-        gate->activeSetup = setup;
-        exchangeWithCurrent(gate->otherSetup);
+    EditorMemory& memory = gate->editorMemory;
+    if (memory.activeSetup != setup) {
+        memory.activeSetup = setup;
+        exchangeWithCurrent(memory.otherSetup);
     }
     if (HWND button = item(kIdSetupButton)) SetWindowTextA(button, setup == 1 ? "Setup B" : "Setup A");
     refreshControls(0);
@@ -86,21 +86,20 @@ void GateEditor::selectSetup(int32_t setup) {
 
 void GateEditor::copyFromOtherSetup() {
     markUndo(kUndoTagCommand);
-    for (int32_t i = 0; i < kNumParams; ++i) gate->controls[i].store(gate->otherSetup[i], std::memory_order_relaxed);
-    reapplySilently();
+    applySilently(gate->editorMemory.otherSetup);
     refreshControls(0);
 }
 
 void GateEditor::runSetupMenu() {
     HMENU menu = CreatePopupMenu();
     if (menu) {
-        const bool onA = gate->activeSetup == 0;
+        const bool onA = gate->editorMemory.activeSetup == 0;
         AppendMenuA(menu, MF_STRING, kMenuSetupA, "Setup A");
         AppendMenuA(menu, MF_STRING, kMenuSetupB, "Setup B");
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuA(menu, MF_STRING, kMenuCopyToOther, onA ? "Copy to B" : "Copy to A");
         AppendMenuA(menu, MF_STRING, kMenuCopyFromOther, onA ? "Copy from B" : "Copy from A");
-        CheckMenuRadioItem(menu, 0, 2, (UINT)gate->activeSetup, MF_BYPOSITION);
+        CheckMenuRadioItem(menu, 0, 2, (UINT)gate->editorMemory.activeSetup, MF_BYPOSITION);
 
         switch (trackUnder(menu, item(kIdSetupButton), window)) {
         case kMenuSetupA:
@@ -110,7 +109,7 @@ void GateEditor::runSetupMenu() {
             selectSetup(1);
             break;
         case kMenuCopyToOther:
-            for (int32_t i = 0; i < kNumParams; ++i) gate->otherSetup[i] = gate->getControl(i);
+            for (int32_t i = 0; i < kNumParams; ++i) gate->editorMemory.otherSetup[i] = gate->getControl(i);
             break;
         case kMenuCopyFromOther:
             copyFromOtherSetup();
@@ -202,7 +201,7 @@ LRESULT GateEditor::onGetPresetData(WPARAM wParam) {
 void GateEditor::onFirstTick() {
     firstTick = false;
     markUndo(kUndoTagCommand);
-    for (int32_t i = 0; i < kNumParams; ++i) gate->otherSetup[i] = gate->getControl(i);
+    for (int32_t i = 0; i < kNumParams; ++i) gate->editorMemory.otherSetup[i] = gate->getControl(i);
     HWND bypass = item(kIdBypassButton);
     if (bypass && GetFocus() == bypass)
         if (HWND threshold = item(kIdThresholdSlider)) SetFocus(threshold);

@@ -189,8 +189,9 @@ void GateEditor::createControls() {
         }
         // What the effect holds: the bypass state and the current setup.
         if (entry.id == kIdBypassButton)
-            SendMessageA(control, BTNM_SETLIT, gate->bypass.load(std::memory_order_relaxed) ? 1 : 0, 0);
-        if (entry.id == kIdSetupButton) SetWindowTextA(control, gate->activeSetup == 1 ? "Setup B" : "Setup A");
+            SendMessageA(control, BTNM_SETLIT, gate->bypassed() ? 1 : 0, 0);
+        if (entry.id == kIdSetupButton)
+            SetWindowTextA(control, gate->editorMemory.activeSetup == 1 ? "Setup B" : "Setup A");
         // A button repaints at once on a new caption: set it once its faces
         // are final, or the first picture shows the wrong face until the
         // next repaint.

@@ -38,13 +38,12 @@ void GateEditor::setLight(int id, int indicator) {
 
 void GateEditor::refreshMeters() {
     if (!window) return;
-    MeterBlock& block = gate->meters;
-    const float scL = block.scPeakL.load(std::memory_order_relaxed);
-    const float scR = block.scPeakR.load(std::memory_order_relaxed);
-    const float outL = block.outPeakL.load(std::memory_order_relaxed);
-    const float outR = block.outPeakR.load(std::memory_order_relaxed);
-    const float gain = block.minGain.load(std::memory_order_relaxed);
-    block.meterReset.store(1, std::memory_order_relaxed);
+    const MeterReading reading = gate->takeMeterReading();
+    const float scL = reading.scPeakL;
+    const float scR = reading.scPeakR;
+    const float outL = reading.outPeakL;
+    const float outR = reading.outPeakR;
+    const float gain = reading.minGain;
 
     setLevel(item(kIdMeterSidechainL), peakToTenths(scL));
     setLevel(item(kIdMeterSidechainR), peakToTenths(scR));
@@ -78,12 +77,12 @@ void GateEditor::updateClipLights() {
     static const int kLights[2] = {kIdClipLightL, kIdClipLightR};
     static const int kLightFor[3] = {kLightOff, kLightDarkRed, kLightRed};
     for (int channel = 0; channel < 2; ++channel) {
-        if (clipCountdownTick(gate->clipCount[channel], gate->clipShown[channel]))
-            setLight(kLights[channel], kLightFor[(int)clipLightFor(gate->clipShown[channel])]);
+        int32_t& shown = gate->editorMemory.clipShown[channel];
+        if (gate->clipCountdown(channel, shown)) setLight(kLights[channel], kLightFor[(int)clipLightFor(shown)]);
     }
 }
 
-void GateEditor::onClipLightClick() { clearClipCounts(gate->clipCount); }
+void GateEditor::onClipLightClick() { gate->clearClipCounts(); }
 
 void GateEditor::onReadoutClick(int id) {
     const int left = id == kIdReadoutSidechain ? kIdMeterSidechainL : kIdMeterOutputL;

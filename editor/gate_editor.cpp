@@ -109,7 +109,7 @@ bool GateEditor::open(void* parentWindow) {
     setLight(kIdClipLightL, kLightOff);
     setLight(kIdClipLightR, kLightOff);
     // What the lights show now; the next tick brings them to the counters.
-    gate->clipShown[0] = gate->clipShown[1] = 0;
+    gate->editorMemory.clipShown[0] = gate->editorMemory.clipShown[1] = 0;
 
     library = new (std::nothrow) PresetLibrary(moduleInstance, window, kPresetDisplayName);
     if (library) {

@@ -167,7 +167,7 @@ private:
     void showHelp();
     LRESULT onGetPresetData(WPARAM wParam);
 
-    void reapplySilently();
+    void applySilently(const int32_t* values);
     void exchangeWithCurrent(int32_t* values);
     void setLight(int id, int indicator);
     HWND item(int id) const { return GetDlgItem(window, id); }
@@ -189,6 +189,10 @@ private:
     bool firstPaint = false;
     const SkinImage* images[kEditorImageCount] = {};
 };
+
+// The editor factory the library entry registers with the effect
+// (setGateEditorFactory): a new editor attached to the effect, or null.
+AEffEditor* createGateEditor(GateEffect* effect);
 
 // The controls of one parameter: its edit field (a button for a choice), its
 // slider if it has one, and the graph message that shows its value.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "dsp/gate_engine.h"
+#include "plugin/clip_countdown.h"
 
 void defaultProgram(GateProgram& program) {
     // The stored values are the floats nearest these fractions; hosts keep
@@ -19,19 +20,28 @@ void defaultProgram(GateProgram& program) {
     copyHostText(program.name, kDefaultProgramName, sizeof(program.name));
 }
 
+namespace {
+
+// Written by the library entry (at every call of it, on any thread) and read
+// by every new effect, possibly on another thread.
+std::atomic<GateEditorFactory> editorFactory{nullptr};
+
+}  // namespace
+
+void setGateEditorFactory(GateEditorFactory factory) { editorFactory.store(factory, std::memory_order_relaxed); }
+
 GateEffect::GateEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1, kNumParams) {
     for (auto& v : normalised) v.store(0.0f, std::memory_order_relaxed);
     programs[0] = new (std::nothrow) GateProgram;
     if (programs[0]) defaultProgram(*programs[0]);
-    coefficientsStale.store(true, std::memory_order_relaxed);
-    clipCount[0].store(0, std::memory_order_relaxed);
-    clipCount[1].store(0, std::memory_order_relaxed);
-    activeSetup = 0;
-    bypass.store(0, std::memory_order_relaxed);
-    meters.meterReset.store(0, std::memory_order_relaxed);
-    meters.clear();
-    clipShown[0] = clipShown[1] = 0;
-    delayWrite = delayRead = 0;
+    engine_.coefficientsStale.store(true, std::memory_order_relaxed);
+    clearClipCounts();
+    editorMemory.activeSetup = 0;
+    setBypass(false);
+    engine_.meters.meterReset.store(0, std::memory_order_relaxed);
+    engine_.meters.clear();
+    editorMemory.clipShown[0] = editorMemory.clipShown[1] = 0;
+    engine_.delayWrite = engine_.delayRead = 0;
     setProgram(0);
     setNumInputs(2);
     setNumOutputs(2);
@@ -39,24 +49,25 @@ GateEffect::GateEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMast
     canProcessReplacing();
     setUniqueID(kGateUniqueId);
     suspend();
-    createGateEditor(this);  // attaches itself through setEditor
+    // The editor attaches itself through setEditor.
+    if (GateEditorFactory factory = editorFactory.load(std::memory_order_relaxed)) factory(this);
 }
 
 GateEffect::~GateEffect() {
     delete programs[0];
     programs[0] = nullptr;
-    delete[] delayL;
-    delete[] delayR;
-    delayL = delayR = nullptr;
+    delete[] engine_.delayL;
+    delete[] engine_.delayR;
+    engine_.delayL = engine_.delayR = nullptr;
 }
 
 void GateEffect::parameterChanged() {
-    coefficientsStale.store(true, std::memory_order_release);
+    engine_.coefficientsStale.store(true, std::memory_order_release);
     if (editor) editor->postUpdate();
 }
 
 void GateEffect::storeControl(int32_t index, int32_t n, float value) {
-    controls[index].store(n, std::memory_order_relaxed);
+    engine_.controls[index].store(n, std::memory_order_relaxed);
     normalised[index].store(value, std::memory_order_relaxed);
     if (programs[0]) programs[0]->values[index] = value;
 }
@@ -78,7 +89,7 @@ float GateEffect::getParameter(int32_t index) {
 
 int32_t GateEffect::getControl(int32_t index) const {
     if (!isValidParam(index)) return 0;
-    return controls[index].load(std::memory_order_relaxed);
+    return engine_.control(index);
 }
 
 void GateEffect::setControl(int32_t index, int32_t n) {
@@ -130,11 +141,13 @@ void GateEffect::getParameterName(int32_t index, char* text) {
 
 void GateEffect::suspend() {
     setInitialDelay(lookaheadSamplesFor(getControl(kLookahead), getSampleRate()));
-    meters.clear();
+    engine_.meters.clear();
 }
 
 void GateEffect::resume() {
     setInitialDelay(lookaheadSamplesFor(getControl(kLookahead), getSampleRate()));
+    float*& delayL = engine_.delayL;
+    float*& delayR = engine_.delayR;
     delete[] delayL;
     delete[] delayR;
     delayL = new (std::nothrow) float[kDelaySize]();
@@ -145,24 +158,36 @@ void GateEffect::resume() {
         delete[] delayR;
         delayL = delayR = nullptr;
     }
-    clipCount[0].store(0, std::memory_order_relaxed);
-    clipCount[1].store(0, std::memory_order_relaxed);
-    meters.clear();
-    resetGateEngine(*this);
-    coefficientsStale.store(true, std::memory_order_release);
+    clearClipCounts();
+    engine_.meters.clear();
+    resetGateEngine(engine_);
+    engine_.coefficientsStale.store(true, std::memory_order_release);
 }
 
 void GateEffect::setSampleRate(float rate) {
     AudioEffectX::setSampleRate(rate);
     // Hosts may change the rate without a suspend; the next block then
     // derives its coefficients (hold, release, filters) from the new rate.
-    coefficientsStale.store(true, std::memory_order_release);
+    engine_.coefficientsStale.store(true, std::memory_order_release);
 }
 
 void GateEffect::process(float** inputs, float** outputs, int32_t sampleFrames) {
-    processGate(*this, getSampleRate(), inputs, outputs, sampleFrames, true);
+    processGate(engine_, getSampleRate(), inputs, outputs, sampleFrames, true);
 }
 
 void GateEffect::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
-    processGate(*this, getSampleRate(), inputs, outputs, sampleFrames, false);
+    processGate(engine_, getSampleRate(), inputs, outputs, sampleFrames, false);
 }
+
+bool GateEffect::bypassed() const { return engine_.bypass.load(std::memory_order_relaxed) != 0; }
+
+void GateEffect::setBypass(bool on) { engine_.bypass.store(on ? 1 : 0, std::memory_order_relaxed); }
+
+MeterReading GateEffect::takeMeterReading() { return engine_.meters.take(); }
+
+bool GateEffect::clipCountdown(int32_t channel, int32_t& shown) {
+    if (channel < 0 || channel > 1) return false;
+    return clipCountdownTick(engine_.clipCount[channel], shown);
+}
+
+void GateEffect::clearClipCounts() { ::clearClipCounts(engine_.clipCount); }

@@ -1,6 +1,6 @@
 // The effect object the host drives: one program, fourteen parameters, the
-// gate engine's state (inherited from GateState) and the editor-owned state
-// that must survive closing the editor window (setups, undo, clip lights).
+// gate engine it feeds with control values, and the editor's memory that must
+// survive closing the editor window (setups, undo, clip lights).
 #pragma once
 
 #include <atomic>
@@ -8,6 +8,7 @@
 
 #include "dsp/gate_state.h"
 #include "plugin/audio_effect.h"
+#include "plugin/editor_memory.h"
 #include "plugin/parameters.h"
 
 struct GateProgram {
@@ -18,7 +19,7 @@ struct GateProgram {
 constexpr const char* kDefaultProgramName = "[1] Full Reset";
 constexpr int32_t kGateUniqueId = fourCharCode('Z', 'r', '5', 'm');
 
-class GateEffect : public AudioEffectX, public GateState {
+class GateEffect : public AudioEffectX {
 public:
     explicit GateEffect(audioMasterCallback audioMaster);
     ~GateEffect() override;
@@ -42,26 +43,41 @@ public:
     void setControl(int32_t index, int32_t n);           // no host report
     void setControlAutomated(int32_t index, int32_t n);  // reports to the host
 
+    // What the editor shows and switches besides the control values.
+    bool bypassed() const;
+    void setBypass(bool on);  // read by processing once per block
+    // The meter values since the last reading; the next block starts afresh.
+    MeterReading takeMeterReading();
+    // One meter tick of a channel's clip light (plugin/clip_countdown.h):
+    // true when the light must change to clipLightFor(shown).
+    bool clipCountdown(int32_t channel, int32_t& shown);
+    void clearClipCounts();
+
     const GateProgram* currentProgram() const { return programs[0]; }
+
+    // The engine's record, for tests and tools that look inside it.
+    GateState& engine() { return engine_; }
+    const GateState& engine() const { return engine_; }
 
     GateProgram* programs[1] = {nullptr};
     std::atomic<float> normalised[kNumParams];
 
-    // Editor state kept here so it outlives the editor window.
-    int32_t otherSetup[kNumParams] = {};
-    int32_t undoControls[kNumParams] = {};
-    int32_t undoTag = -2;
-    int32_t activeSetup = 0;
-    int32_t clipShown[2] = {0, 0};
+    // Kept here so that it outlives the editor window.
+    EditorMemory editorMemory;
 
 private:
     void storeControl(int32_t index, int32_t n, float value);
     void parameterChanged();
+
+    GateState engine_;
 };
 
 // Default control values as stored in the default program.
 void defaultProgram(GateProgram& program);
 
-// Creates the editor for an effect, or returns null where there is none (the
-// native build, or when the editor cannot be allocated).
-AEffEditor* createGateEditor(GateEffect* effect);
+// Creates the editor of an effect (it attaches itself with setEditor), or
+// returns null when it cannot. The library entry of a build with a window
+// system registers one before any effect exists; without one an effect has
+// no editor.
+typedef AEffEditor* (*GateEditorFactory)(GateEffect* effect);
+void setGateEditorFactory(GateEditorFactory factory);

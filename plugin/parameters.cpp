@@ -13,38 +13,42 @@ const char* const kPunchModeTexts[] = {"Off", "Wide", "Tuned"};
 const char* const kListenTexts[] = {"Audio", "Sidechain"};
 const char* const kListenShortTexts[] = {"Audio", "Sidech."};
 
+// The ranges are the engine's (dsp/control_values.h).
+constexpr int32_t minOf(ParamIndex index) { return kControlRanges[index].minValue; }
+constexpr int32_t maxOf(ParamIndex index) { return kControlRanges[index].maxValue; }
+
 }  // namespace
 
 // name, label, min, max, default, kind,
 //   format, decimals, stepOffset, hasOff, offValue, offText, texts, shortTexts
 const ParamInfo kParamTable[kNumParams] = {
-    {"Lowcut", "Hz", kLowcutOff, 301, kLowcutOff, ParamKind::Ranged,
+    {"Lowcut", "Hz", minOf(kLowcut), maxOf(kLowcut), kLowcutOff, ParamKind::Ranged,
      ParamFormat::Cutoff, 0, kLowcutStepOffset, true, kLowcutOff, "OFF", nullptr, nullptr},
-    {"Highcut", "Hz", 1, kHighcutOff, kHighcutOff, ParamKind::Ranged,
+    {"Highcut", "Hz", minOf(kHighcut), maxOf(kHighcut), kHighcutOff, ParamKind::Ranged,
      ParamFormat::Cutoff, 0, kHighcutStepOffset, true, kHighcutOff, "OFF", nullptr, nullptr},
-    {"Threshold", "dB", -600, 0, -600, ParamKind::Ranged,
+    {"Threshold", "dB", minOf(kThreshold), maxOf(kThreshold), -600, ParamKind::Ranged,
      ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Attack", "ms", 0, 9999, 10, ParamKind::Ranged,
+    {"Attack", "ms", minOf(kAttack), maxOf(kAttack), 10, ParamKind::Ranged,
      ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Hold", "ms", 0, 2500, 10, ParamKind::Ranged,
+    {"Hold", "ms", minOf(kHold), maxOf(kHold), 10, ParamKind::Ranged,
      ParamFormat::Number, 0, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Release", "ms", 5, 4000, 200, ParamKind::Ranged,
+    {"Release", "ms", minOf(kRelease), maxOf(kRelease), 200, ParamKind::Ranged,
      ParamFormat::Number, 0, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Depth", "dB", kDepthOff, 0, kDepthOff, ParamKind::Ranged,
+    {"Depth", "dB", minOf(kDepth), maxOf(kDepth), kDepthOff, ParamKind::Ranged,
      ParamFormat::Number, 1, 0, true, kDepthOff, "-Inf.", nullptr, nullptr},
-    {"Duck", "", 0, 1, 0, ParamKind::Switch,
+    {"Duck", "", minOf(kDuck), maxOf(kDuck), 0, ParamKind::Switch,
      ParamFormat::Choice, 0, 0, false, 0, nullptr, kDuckTexts, kDuckTexts},
-    {"PunchMode", "", 0, 2, 0, ParamKind::PunchMode,
+    {"PunchMode", "", minOf(kPunchMode), maxOf(kPunchMode), 0, ParamKind::PunchMode,
      ParamFormat::Choice, 0, 0, false, 0, nullptr, kPunchModeTexts, kPunchModeTexts},
-    {"PunchLevel", "dB", 0, 200, 0, ParamKind::Ranged,
+    {"PunchLevel", "dB", minOf(kPunchLevel), maxOf(kPunchLevel), 0, ParamKind::Ranged,
      ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
-    {"PunchTune", "Hz", 20, 16000, 1000, ParamKind::Ranged,
+    {"PunchTune", "Hz", minOf(kPunchTune), maxOf(kPunchTune), 1000, ParamKind::Ranged,
      ParamFormat::Number, 0, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Output", "dB", -300, 0, 0, ParamKind::Ranged,
+    {"Output", "dB", minOf(kOutput), maxOf(kOutput), 0, ParamKind::Ranged,
      ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Listen", "", 0, 1, 0, ParamKind::Switch,
+    {"Listen", "", minOf(kListen), maxOf(kListen), 0, ParamKind::Switch,
      ParamFormat::Choice, 0, 0, false, 0, nullptr, kListenTexts, kListenShortTexts},
-    {"Lookahead", "ms", 0, 400, 0, ParamKind::Ranged,
+    {"Lookahead", "ms", minOf(kLookahead), maxOf(kLookahead), 0, ParamKind::Ranged,
      ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
 };
 

@@ -6,23 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum ParamIndex : int32_t {
-    kLowcut = 0,
-    kHighcut,
-    kThreshold,
-    kAttack,
-    kHold,
-    kRelease,
-    kDepth,
-    kDuck,
-    kPunchMode,
-    kPunchLevel,
-    kPunchTune,
-    kOutput,
-    kListen,
-    kLookahead,
-    kNumParams
-};
+#include "dsp/control_values.h"  // ParamIndex, the control ranges and off values
 
 // How the two value forms convert (normalisedToControl, controlToNormalised).
 enum class ParamKind : uint8_t { Ranged, Switch, PunchMode };
@@ -34,8 +18,8 @@ enum class ParamFormat : uint8_t {
     Choice,  // one text per control value, from minValue up
 };
 
-// Everything the rest of the plug-in knows about a parameter. The off values
-// and filter steps are the engine's own (dsp/control_values.h); the host's
+// Everything the rest of the plug-in knows about a parameter. The ranges, off
+// values and filter steps are the engine's own (dsp/control_values.h); the host's
 // texts, the editor's slider ranges, texts and typed values, and the preset
 // texts are all derived from these rows.
 struct ParamInfo {

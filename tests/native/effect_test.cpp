@@ -171,16 +171,16 @@ TEST(Effect, ProgramNameIsCutTo23Characters) {
 TEST(Effect, SetParameterStoresBothFormsAndMarksStale) {
     Plugin p;
     GateEffect* g = p.effect();
-    g->coefficientsStale = false;
+    g->engine().coefficientsStale = false;
     p.e->setParameter(p.e, kThreshold, 0.5f);
     EXPECT_EQ(-300, g->getControl(kThreshold));
     EXPECT_EQ(0.5f, p.e->getParameter(p.e, kThreshold));
     EXPECT_EQ(0.5f, g->currentProgram()->values[kThreshold]);
-    EXPECT_TRUE(g->coefficientsStale);
+    EXPECT_TRUE(g->engine().coefficientsStale);
     // An index of 14 changes nothing but still marks the coefficients stale.
-    g->coefficientsStale = false;
+    g->engine().coefficientsStale = false;
     p.e->setParameter(p.e, 14, 0.7f);
-    EXPECT_TRUE(g->coefficientsStale);
+    EXPECT_TRUE(g->engine().coefficientsStale);
     EXPECT_EQ(0.0f, p.e->getParameter(p.e, 14));
 }
 
@@ -218,11 +218,11 @@ TEST(Effect, SetProgramReappliesStoredValues) {
     Plugin p;
     GateEffect* g = p.effect();
     p.e->setParameter(p.e, kAttack, 0.5f);
-    g->controls[kAttack] = 1;  // pretend the live value drifted
-    g->coefficientsStale = false;
+    g->engine().controls[kAttack] = 1;  // pretend the live value drifted
+    g->engine().coefficientsStale = false;
     p.dispatch(effSetProgram, 0, 0);
     EXPECT_EQ(normalisedToControl(kAttack, 0.5f), g->getControl(kAttack));
-    EXPECT_TRUE(g->coefficientsStale);
+    EXPECT_TRUE(g->engine().coefficientsStale);
     p.dispatch(effSetProgram, 0, 5);  // no such program: ignored
     EXPECT_EQ(0, p.dispatch(effGetProgram));
 }
@@ -238,4 +238,53 @@ TEST(Effect, LatencyFollowsLookaheadAtSuspendAndResume) {
     p.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     p.dispatch(effMainsChanged, 0, 1);
     EXPECT_EQ(1919, p.e->initialDelay);
+}
+
+namespace {
+
+// An editor the effect gets from a factory of the test's own: it counts the
+// parameter changes it is told about.
+struct CountingEditor : AEffEditor {
+    explicit CountingEditor(AudioEffect* effect) : AEffEditor(effect) {}
+    void postUpdate() override { ++updates; }
+    int updates = 0;
+};
+
+GateEffect* gFactoryEffect = nullptr;
+CountingEditor* gFactoryEditor = nullptr;
+bool gFactoryFails = false;
+
+AEffEditor* countingEditorFactory(GateEffect* effect) {
+    gFactoryEffect = effect;
+    gFactoryEditor = gFactoryFails ? nullptr : new CountingEditor(effect);
+    return gFactoryEditor;
+}
+
+}  // namespace
+
+TEST(Effect, EditorComesFromTheRegisteredFactory) {
+    {
+        Plugin p;  // nothing registered, as in a build without a window system
+        EXPECT_FALSE(p.e->flags & effFlagsHasEditor);
+        EXPECT_EQ(0, p.dispatch(effEditOpen));
+    }
+    setGateEditorFactory(countingEditorFactory);
+    {
+        Plugin p;
+        EXPECT_EQ(p.effect(), gFactoryEffect);
+        ASSERT_NE(nullptr, gFactoryEditor);
+        EXPECT_TRUE(p.e->flags & effFlagsHasEditor);
+        p.e->setParameter(p.e, kThreshold, 0.5f);
+        EXPECT_EQ(1, gFactoryEditor->updates);
+    }
+    gFactoryFails = true;  // an editor that cannot be allocated: none, as without a factory
+    {
+        Plugin p;
+        EXPECT_EQ(p.effect(), gFactoryEffect);
+        EXPECT_FALSE(p.e->flags & effFlagsHasEditor);
+        p.e->setParameter(p.e, kThreshold, 0.5f);
+        EXPECT_EQ(-300, p.effect()->getControl(kThreshold));
+    }
+    gFactoryFails = false;
+    setGateEditorFactory(nullptr);
 }

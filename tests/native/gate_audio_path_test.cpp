@@ -30,7 +30,7 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-void setMeters(GateEffect& fx, float v) {
+void setMeters(GateState& fx, float v) {
     fx.meters.scPeakL.store(v);
     fx.meters.scPeakR.store(v);
     fx.meters.outPeakL.store(v);
@@ -52,8 +52,8 @@ TEST(GateAudioPath, ClipLightsAboveOneButNotAtOne) {
         rig.set(kAttack, 0).resume();
         Stereo out = rig.run(Stereo(32, c.left, c.right));
         EXPECT_EQ(c.left, out.l[31]);  // the gain is exactly 1
-        EXPECT_EQ(c.clipL, rig.fx().clipCount[0].load()) << c.left;
-        EXPECT_EQ(c.clipR, rig.fx().clipCount[1].load()) << c.right;
+        EXPECT_EQ(c.clipL, rig.engine().clipCount[0].load()) << c.left;
+        EXPECT_EQ(c.clipR, rig.engine().clipCount[1].load()) << c.right;
     }
 }
 
@@ -66,7 +66,7 @@ TEST(GateAudioPath, BypassPassesTheInputAndFreezesTheGate) {
         std::copy(sig.l.begin(), sig.l.begin() + 4410, first.l.begin());
         std::copy(sig.r.begin(), sig.r.begin() + 4410, first.r.begin());
         rig.run(first);
-        GateEffect& fx = rig.fx();
+        GateState& fx = rig.engine();
         const float g1 = fx.gainStage1, g2 = fx.gainStage2, punch = fx.punchNow;
         const int32_t hold = fx.holdCount, write = fx.delayWrite;
         AllpassState states[kNumFilterStates];
@@ -100,7 +100,7 @@ TEST(GateAudioPath, BypassPassesTheInputAndFreezesTheGate) {
 TEST(GateAudioPath, MetersMergeUntilTheEditorResetsThem) {
     Rig rig;
     rig.set(kAttack, 0).set(kThreshold, -200).set(kRelease, 5).resume();
-    GateEffect& fx = rig.fx();
+    GateState& fx = rig.engine();
     fx.meters.meterReset.store(1);
     rig.run(Stereo(100, 0.5f, -0.25f), 0);  // taken as they are
     EXPECT_EQ(0.5f, fx.meters.scPeakL.load());
@@ -134,7 +134,7 @@ TEST(GateAudioPath, TheMeterBlockReportsTheAppliedGainNotTheFirstStage) {
     // the audio, lags behind it: the block's lowest gain is the second's.
     Rig rig;
     rig.set(kAttack, 0).set(kHold, 0).set(kThreshold, -200).set(kRelease, 20).resume();
-    GateEffect& fx = rig.fx();
+    GateState& fx = rig.engine();
     Stereo in(100, 0.5f, 0.5f);
     in.append(Stereo(300, 0.01f, 0.01f));
     fx.meters.meterReset.store(1);
@@ -149,7 +149,7 @@ TEST(GateAudioPath, AnEmptyCallWritesNothingButHandsOverTheMeters) {
     Rig rig;
     rig.resume();
     rig.run(Stereo(100, 0.5f, 0.5f));
-    GateEffect& fx = rig.fx();
+    GateState& fx = rig.engine();
     const int32_t write = fx.delayWrite;
     fx.meters.meterReset.store(1);
     float l = 9.0f, r = 9.0f;
@@ -240,7 +240,7 @@ TEST(GateAudioPath, BeforeTheFirstResumeTheOutputIsSilent) {
     rig.runInto(in, added, 512, false);
     EXPECT_EQ(0.7f, added.l[0]);
     EXPECT_EQ(0.7f, added.r[511]);
-    rig.fx().bypass.store(1);  // bypass needs no buffers
+    rig.engine().bypass.store(1);  // bypass needs no buffers
     rig.runInto(in, written, 512, true);
     EXPECT_EQ(0.5f, written.l[100]);
 }
@@ -251,7 +251,7 @@ TEST(GateAudioPath, NullBuffersAreIgnored) {
     float* none[2] = {nullptr, nullptr};
     rig.e->processReplacing(rig.e, nullptr, nullptr, 64);
     rig.e->process(rig.e, none, none, 64);
-    EXPECT_EQ(0, rig.fx().delayWrite);
+    EXPECT_EQ(0, rig.engine().delayWrite);
 }
 
 TEST(GateAudioPath, NonFiniteInputIsTakenAsSilence) {
@@ -296,7 +296,8 @@ TEST(GateAudioPath, StateOverflowedByHugeInputRecoversAtTheNextBlock) {
         ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << i;
     }
     EXPECT_GT(peakOf(out.l, 33075, 36000), 0.1f);
-    for (const AllpassState& st : rig.fx().filterStates) EXPECT_TRUE(std::isfinite(st.y1st) && std::isfinite(st.y2nd));
+    for (const AllpassState& st : rig.engine().filterStates)
+        EXPECT_TRUE(std::isfinite(st.y1st) && std::isfinite(st.y2nd));
 }
 
 #if defined(__SSE__) || defined(__x86_64__)

@@ -44,7 +44,7 @@ TEST(GateCoefficients, CountsComeOutAsTheSinglePrecisionConstantsMakeThem) {
         Rig rig(c.rate);
         rig.set(c.param, c.control).resume();
         update(rig);
-        const GateEffect& fx = rig.fx();
+        const GateState& fx = rig.engine();
         const int32_t got = c.param == kLookahead ? fx.lookaheadSamples : fx.holdSamples;
         EXPECT_EQ(c.expected, got) << c.what;
         if (c.param == kLookahead) {
@@ -55,7 +55,7 @@ TEST(GateCoefficients, CountsComeOutAsTheSinglePrecisionConstantsMakeThem) {
         Rig rig(rate);
         rig.resume();
         update(rig);
-        EXPECT_EQ(rate == 44100.0f ? 440 : 479, rig.fx().punchSamples) << rate;
+        EXPECT_EQ(rate == 44100.0f ? 440 : 479, rig.engine().punchSamples) << rate;
     }
 }
 
@@ -82,7 +82,7 @@ TEST(GateCoefficients, FollowerLevelsAndGains) {
         Rig rig(44100.0f);
         rig.set(c.param, c.control).resume();
         update(rig);
-        const GateEffect& fx = rig.fx();
+        const GateState& fx = rig.engine();
         float got = 0.0f;
         switch (c.param) {
         case kAttack: got = fx.attackCoef; break;
@@ -114,7 +114,7 @@ TEST(GateCoefficients, FollowerCoversAllButTwoPercentInItsTime) {
         Rig rig(c.rate);
         rig.set(c.param, c.control).resume();
         update(rig);
-        const float k = c.param == kAttack ? rig.fx().attackCoef : rig.fx().releaseCoef;
+        const float k = c.param == kAttack ? rig.engine().attackCoef : rig.engine().releaseCoef;
         EXPECT_NEAR(0.0205, std::pow(1.0 - k, c.samples), 2e-4) << c.control;
     }
 }
@@ -123,7 +123,7 @@ TEST(GateCoefficients, FilterFrequenciesFromTheirSteps) {
     Rig rig(44100.0f);
     rig.set(kLowcut, 1).set(kHighcut, 300).set(kPunchTune, 1000).resume();
     update(rig);
-    const GateEffect& fx = rig.fx();
+    const GateState& fx = rig.engine();
     auto same = [](AllpassCoefficients a, AllpassCoefficients b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
     EXPECT_TRUE(same(allpassCoefficients(20.0f, 1.0f, 44100.0f), fx.lowcutCoefs)) << "Lowcut 1 is 20 Hz";
     EXPECT_TRUE(same(allpassCoefficients(20000.0f, 1.0f, 44100.0f), fx.highcutCoefs)) << "Highcut 300 is 20 kHz";
@@ -139,10 +139,10 @@ TEST(GateCoefficients, LookaheadZeroReadsWhereItWrites) {
     rig.run(in);
     rig.set(kLookahead, 0);
     update(rig);
-    EXPECT_EQ(rig.fx().delayWrite & kDelayMask, rig.fx().delayRead);
+    EXPECT_EQ(rig.engine().delayWrite & kDelayMask, rig.engine().delayRead);
     rig.set(kLookahead, 100);
     update(rig);
-    EXPECT_EQ((rig.fx().delayWrite - 440) & kDelayMask, rig.fx().delayRead);  // 10 ms is one short
+    EXPECT_EQ((rig.engine().delayWrite - 440) & kDelayMask, rig.engine().delayRead);  // 10 ms is one short
 }
 
 TEST(GateCoefficients, OutOfRangeControlValuesAreTakenAtTheNearestEnd) {
@@ -150,14 +150,14 @@ TEST(GateCoefficients, OutOfRangeControlValuesAreTakenAtTheNearestEnd) {
     // as a hand-edited preset could reach them through another path.
     Rig rig(44100.0f);
     rig.resume();
-    rig.fx().controls[kAttack].store(-50);
-    rig.fx().controls[kRelease].store(0);
-    rig.fx().controls[kLookahead].store(100000);
-    rig.fx().coefficientsStale.store(true);
+    rig.engine().controls[kAttack].store(-50);
+    rig.engine().controls[kRelease].store(0);
+    rig.engine().controls[kLookahead].store(100000);
+    rig.engine().coefficientsStale.store(true);
     update(rig);
-    EXPECT_EQ(1.0f, rig.fx().attackCoef);
-    EXPECT_NEAR(0.01748f, rig.fx().releaseCoef, 2e-5f);  // 5 ms, the shortest
-    EXPECT_EQ(1763, rig.fx().lookaheadSamples);
+    EXPECT_EQ(1.0f, rig.engine().attackCoef);
+    EXPECT_NEAR(0.01748f, rig.engine().releaseCoef, 2e-5f);  // 5 ms, the shortest
+    EXPECT_EQ(1763, rig.engine().lookaheadSamples);
 }
 
 TEST(GateCoefficients, LookaheadNeverExceedsTheDelayLine) {
@@ -165,7 +165,7 @@ TEST(GateCoefficients, LookaheadNeverExceedsTheDelayLine) {
     Rig rig(400000.0f);
     rig.set(kLookahead, 400).resume();
     update(rig);
-    EXPECT_EQ(kDelaySize - 1, rig.fx().lookaheadSamples);
+    EXPECT_EQ(kDelaySize - 1, rig.engine().lookaheadSamples);
     EXPECT_EQ(kDelaySize - 1, rig.e->initialDelay);
 }
 
@@ -221,7 +221,7 @@ TEST(GateCoefficients, FrequenciesAboveHalfTheRateStayStable) {
     for (size_t i = 0; i < out.size(); ++i) {
         ASSERT_TRUE(std::isfinite(out.l[i]) && std::fabs(out.l[i]) < 10.0f) << i;
     }
-    const AllpassCoefficients k = rig.fx().highcutCoefs;
+    const AllpassCoefficients k = rig.engine().highcutCoefs;
     EXPECT_LT(std::fabs(k.c), 1.0f);
     EXPECT_LT(std::fabs(k.a2), 1.0f);
 }

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <thread>
 
-#include "plugin/clip_countdown.h"
 #include "support/gate_rig.h"
 
 using namespace gate_test;
@@ -44,10 +43,10 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
             x = x * 1664525u + 1013904223u;
             e->setParameter(e, (int32_t)((x >> 8) % kNumParams), (float)((x >> 9) & 1023) / 1023.0f);
             (void)e->getParameter(e, (int32_t)(x % kNumParams));
-            if (n % 64 == 0) fx.bypass.store((x >> 20) & 1 ? 0 : (fx.bypass.load() ^ 1));
+            if (n % 64 == 0) fx.setBypass((x >> 20) & 1 ? false : !fx.bypassed());
             std::this_thread::yield();
         }
-        fx.bypass.store(0);
+        fx.setBypass(false);
     });
     std::thread editor([&] {
         // The editor's timer: read the five values, then hand the block back;
@@ -55,19 +54,17 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
         // and then clear them as a click on a clip light does.
         volatile float sink = 0.0f;
         for (int tick = 0; !stop.load(); ++tick) {
-            const MeterBlock& mb = fx.meters;
-            sink = sink + mb.scPeakL.load(std::memory_order_relaxed) + mb.scPeakR.load(std::memory_order_relaxed) +
-                   mb.outPeakL.load(std::memory_order_relaxed) + mb.outPeakR.load(std::memory_order_relaxed) +
-                   mb.minGain.load(std::memory_order_relaxed);
-            fx.meters.meterReset.store(1, std::memory_order_relaxed);
+            const MeterReading mb = fx.takeMeterReading();
+            sink = sink + mb.scPeakL + mb.scPeakR + mb.outPeakL + mb.outPeakR + mb.minGain;
             for (int channel = 0; channel < 2; ++channel) {
-                if (clipCountdownTick(fx.clipCount[channel], fx.clipShown[channel])) lightChanges.fetch_add(1);
+                int32_t& shown = fx.editorMemory.clipShown[channel];
+                if (fx.clipCountdown(channel, shown)) lightChanges.fetch_add(1);
                 // Processing only ever sets 6, and only a click clears: a dim
                 // light (1) never counts itself out, and nothing leaves 0..6.
-                const int32_t now = fx.clipCount[channel].load(std::memory_order_relaxed);
-                if (now < 0 || now > 6 || (fx.clipShown[channel] == 1 && now == 0)) countsValid = false;
+                const int32_t now = fx.engine().clipCount[channel].load(std::memory_order_relaxed);
+                if (now < 0 || now > 6 || (shown == 1 && now == 0)) countsValid = false;
             }
-            if (tick % 97 == 96) clearClipCounts(fx.clipCount);
+            if (tick % 97 == 96) fx.clearClipCounts();
             ticks.fetch_add(1);
             std::this_thread::yield();
         }

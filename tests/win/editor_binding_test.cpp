@@ -120,25 +120,25 @@ TEST_F(EditorBinding, FieldStepReachesTheHost) {
 TEST_F(EditorBinding, OneUndoStepPerRunOfEditsOfOneControl) {
     GateEffect* g = plugin.gate();
     plugin.sliderMoved(kIdThresholdSlider, -500);
-    EXPECT_EQ(-600, g->undoControls[kThreshold]);
-    EXPECT_EQ(kIdThresholdSlider, g->undoTag);
+    EXPECT_EQ(-600, g->editorMemory.undoControls[kThreshold]);
+    EXPECT_EQ(kIdThresholdSlider, g->editorMemory.undoTag);
     plugin.sliderMoved(kIdThresholdSlider, -400);
     plugin.sliderMoved(kIdThresholdSlider, -300);
-    EXPECT_EQ(-600, g->undoControls[kThreshold]);  // still the state before the drag
+    EXPECT_EQ(-600, g->editorMemory.undoControls[kThreshold]);  // still the state before the drag
 
     // Another control starts a new step that holds the Threshold edit.
     plugin.fieldStep(kIdReleaseEdit, 5);
-    EXPECT_EQ(-300, g->undoControls[kThreshold]);
-    EXPECT_EQ(200, g->undoControls[kRelease]);
+    EXPECT_EQ(-300, g->editorMemory.undoControls[kThreshold]);
+    EXPECT_EQ(200, g->editorMemory.undoControls[kRelease]);
     plugin.fieldStep(kIdReleaseEdit, 5);
-    EXPECT_EQ(200, g->undoControls[kRelease]);
+    EXPECT_EQ(200, g->editorMemory.undoControls[kRelease]);
     EXPECT_EQ(210, plugin.value(kRelease));
     // A step of 0 (sent when a field loses the focus) records nothing.
     plugin.fieldStep(kIdThresholdEdit, 0);
-    EXPECT_EQ(kIdReleaseEdit, g->undoTag);
+    EXPECT_EQ(kIdReleaseEdit, g->editorMemory.undoTag);
     // The slider and the field of one parameter are different controls.
     plugin.sliderMoved(kIdReleaseSlider, 300);
-    EXPECT_EQ(210, g->undoControls[kRelease]);
+    EXPECT_EQ(210, g->editorMemory.undoControls[kRelease]);
 }
 
 TEST_F(EditorBinding, LowcutNeverPassesHighcut) {
@@ -195,19 +195,19 @@ TEST_F(EditorBinding, TypedTexts) {
     GateEffect* g = plugin.gate();
     g->setControl(kPunchMode, 2);  // both Punch fields take typing
     plugin.idle();
-    const int32_t tagBefore = g->undoTag;
+    const int32_t tagBefore = g->editorMemory.undoTag;
     for (const Case& c : cases) {
         ASSERT_TRUE(plugin.type(c.id, c.typed)) << c.typed;
         EXPECT_EQ(c.value, plugin.value(parameterOfControlId(c.id))) << c.typed;
         EXPECT_EQ(c.shown, plugin.text(c.id)) << c.typed;
     }
-    EXPECT_EQ(tagBefore, g->undoTag);  // typed values record no undo step ...
+    EXPECT_EQ(tagBefore, g->editorMemory.undoTag);  // typed values record no undo step ...
 
     plugin.gate()->setControl(kOutput, -10);
     ASSERT_TRUE(plugin.type(kIdOutputEdit, "-6"));  // ... except Output
     EXPECT_EQ(-60, plugin.value(kOutput));
-    EXPECT_EQ(-10, g->undoControls[kOutput]);
-    EXPECT_EQ(kUndoTagCommand, g->undoTag);
+    EXPECT_EQ(-10, g->editorMemory.undoControls[kOutput]);
+    EXPECT_EQ(kUndoTagCommand, g->editorMemory.undoTag);
 }
 
 TEST_F(EditorBinding, DoubleClickGivesTheDefault) {
@@ -219,7 +219,7 @@ TEST_F(EditorBinding, DoubleClickGivesTheDefault) {
         g->setControl(index, kParamTable[index].minValue + 3);
         SendMessageA(plugin.main, SLDN_DBLCLK, (WPARAM)id, (LPARAM)plugin.control(id));
         EXPECT_EQ(kResetValues[index], plugin.value(index)) << id;
-        EXPECT_EQ(kParamTable[index].minValue + 3, g->undoControls[index]) << id;
+        EXPECT_EQ(kParamTable[index].minValue + 3, g->editorMemory.undoControls[index]) << id;
         EXPECT_EQ(kResetValues[index], (int)SendMessageA(plugin.control(id), SLDM_GETPOS, 0, 0)) << id;
     }
 }
@@ -238,11 +238,11 @@ TEST_F(EditorBinding, ParameterButtons) {
     plugin.click(kIdDuckButton);
     EXPECT_EQ(1, plugin.value(kDuck));
     EXPECT_EQ("Duck", plugin.text(kIdDuckButton));
-    EXPECT_EQ(0, g->undoControls[kDuck]);
+    EXPECT_EQ(0, g->editorMemory.undoControls[kDuck]);
     plugin.click(kIdListenButton);
     EXPECT_EQ(1, plugin.value(kListen));
     EXPECT_EQ("Sidech.", plugin.text(kIdListenButton));
-    EXPECT_EQ(1, g->undoControls[kDuck]);  // every press is a step of its own
+    EXPECT_EQ(1, g->editorMemory.undoControls[kDuck]);  // every press is a step of its own
     plugin.click(kIdListenButton);
     EXPECT_EQ("Audio", plugin.text(kIdListenButton));
     // Only a click counts: a press alone changes nothing.

@@ -23,12 +23,12 @@ struct Snapshot {
     explicit Snapshot(GateEffect* g) {
         for (int i = 0; i < kNumParams; ++i) {
             controls[i] = g->getControl(i);
-            undo[i] = g->undoControls[i];
-            other[i] = g->otherSetup[i];
+            undo[i] = g->editorMemory.undoControls[i];
+            other[i] = g->editorMemory.otherSetup[i];
         }
-        undoTag = g->undoTag;
-        activeSetup = g->activeSetup;
-        bypass = g->bypass.load();
+        undoTag = g->editorMemory.undoTag;
+        activeSetup = g->editorMemory.activeSetup;
+        bypass = g->engine().bypass.load();
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(EditorCommands, BypassTouchesNothingElse) {
     automations().clear();
     const Snapshot before(g);
     plugin.click(kIdBypassButton);
-    EXPECT_EQ(1, g->bypass.load());
+    EXPECT_EQ(1, g->engine().bypass.load());
     EXPECT_EQ(1, SendMessageA(plugin.control(kIdBypassButton), BTNM_GETLIT, 0, 0));
     const Snapshot after(g);
     EXPECT_TRUE(sameValues(before.controls, after.controls));
@@ -84,7 +84,7 @@ TEST_F(EditorCommands, BypassTouchesNothingElse) {
     EXPECT_EQ(before.activeSetup, after.activeSetup);
     EXPECT_TRUE(automations().empty());
     plugin.click(kIdBypassButton);
-    EXPECT_EQ(0, g->bypass.load());
+    EXPECT_EQ(0, g->engine().bypass.load());
     EXPECT_EQ(0, SendMessageA(plugin.control(kIdBypassButton), BTNM_GETLIT, 0, 0));
 
     // The button shows the state after reopening.
@@ -118,7 +118,7 @@ TEST_F(EditorCommands, UndoAlsoRedoes) {
     EXPECT_EQ(250, plugin.value(kRelease));
     EXPECT_EQ("250", plugin.text(kIdReleaseEdit));
     EXPECT_TRUE(automations().empty());  // undo is silent towards the host
-    EXPECT_EQ(kIdReleaseEdit, plugin.gate()->undoTag);
+    EXPECT_EQ(kIdReleaseEdit, plugin.gate()->editorMemory.undoTag);
 }
 
 TEST_F(EditorCommands, SetupButtonSwitchesWithoutAnUndoStep) {
@@ -127,52 +127,52 @@ TEST_F(EditorCommands, SetupButtonSwitchesWithoutAnUndoStep) {
     EXPECT_TRUE(sameValues(start.controls, start.other));  // B starts equal to A
 
     plugin.click(kIdSetupButton);
-    EXPECT_EQ(1, g->activeSetup);
+    EXPECT_EQ(1, g->editorMemory.activeSetup);
     EXPECT_EQ("Setup B", plugin.text(kIdSetupButton));
     plugin.sliderMoved(kIdThresholdSlider, -100);  // an edit in B
-    const int32_t tag = g->undoTag;
+    const int32_t tag = g->editorMemory.undoTag;
     automations().clear();
     plugin.click(kIdSetupButton);  // back to A
-    EXPECT_EQ(0, g->activeSetup);
+    EXPECT_EQ(0, g->editorMemory.activeSetup);
     EXPECT_EQ("Setup A", plugin.text(kIdSetupButton));
     EXPECT_EQ(-600, plugin.value(kThreshold));
     EXPECT_EQ("-60.0", plugin.text(kIdThresholdEdit));
-    EXPECT_EQ(-100, g->otherSetup[kThreshold]);
-    EXPECT_EQ(tag, g->undoTag);
+    EXPECT_EQ(-100, g->editorMemory.otherSetup[kThreshold]);
+    EXPECT_EQ(tag, g->editorMemory.undoTag);
     EXPECT_TRUE(automations().empty());
 }
 
 TEST_F(EditorCommands, SetupMenu) {
     GateEffect* g = plugin.gate();
     EXPECT_EQ("*Setup A|Setup B|-|Copy to B|Copy from B", setupMenu({VK_ESCAPE}));
-    EXPECT_EQ(0, g->activeSetup);
+    EXPECT_EQ(0, g->editorMemory.activeSetup);
     // The arrow is back in its released look.
     EXPECT_EQ(nullptr, GetCapture());
 
     // "Setup A" while A is current: an undo step, no change.
     plugin.sliderMoved(kIdThresholdSlider, -200);
-    EXPECT_EQ(-600, g->undoControls[kThreshold]);
+    EXPECT_EQ(-600, g->editorMemory.undoControls[kThreshold]);
     setupMenu({VK_DOWN, VK_RETURN});
-    EXPECT_EQ(kUndoTagCommand, g->undoTag);
-    EXPECT_EQ(-200, g->undoControls[kThreshold]);
+    EXPECT_EQ(kUndoTagCommand, g->editorMemory.undoTag);
+    EXPECT_EQ(-200, g->editorMemory.undoControls[kThreshold]);
     EXPECT_EQ(-200, plugin.value(kThreshold));
-    EXPECT_EQ(0, g->activeSetup);
+    EXPECT_EQ(0, g->editorMemory.activeSetup);
 
     // "Setup B": switches, with an undo step; B still holds the first-tick copy.
     EXPECT_EQ("*Setup A|Setup B|-|Copy to B|Copy from B", setupMenu({VK_DOWN, VK_DOWN, VK_RETURN}));
-    EXPECT_EQ(1, g->activeSetup);
+    EXPECT_EQ(1, g->editorMemory.activeSetup);
     EXPECT_EQ("Setup B", plugin.text(kIdSetupButton));
     EXPECT_EQ(-600, plugin.value(kThreshold));
-    EXPECT_EQ(-200, g->otherSetup[kThreshold]);
-    EXPECT_EQ(-200, g->undoControls[kThreshold]);
+    EXPECT_EQ(-200, g->editorMemory.otherSetup[kThreshold]);
+    EXPECT_EQ(-200, g->editorMemory.undoControls[kThreshold]);
 
     // "Copy from A" (setup B current): A's values, an undo step, B stays.
     automations().clear();
     EXPECT_EQ("Setup A|*Setup B|-|Copy to A|Copy from A", setupMenu({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}));
-    EXPECT_EQ(1, g->activeSetup);
+    EXPECT_EQ(1, g->editorMemory.activeSetup);
     EXPECT_EQ("Setup B", plugin.text(kIdSetupButton));
     EXPECT_EQ(-200, plugin.value(kThreshold));
-    EXPECT_EQ(-600, g->undoControls[kThreshold]);
+    EXPECT_EQ(-600, g->editorMemory.undoControls[kThreshold]);
     EXPECT_TRUE(automations().empty());
 
     // "Copy to A": A gets B's values, and nothing else changes.
@@ -180,7 +180,7 @@ TEST_F(EditorCommands, SetupMenu) {
     const Snapshot before(g);
     setupMenu({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
     const Snapshot after(g);
-    EXPECT_EQ(-50, g->otherSetup[kThreshold]);
+    EXPECT_EQ(-50, g->editorMemory.otherSetup[kThreshold]);
     EXPECT_TRUE(sameValues(before.controls, after.controls));
     EXPECT_TRUE(sameValues(before.undo, after.undo));
     EXPECT_EQ(before.undoTag, after.undoTag);
@@ -231,11 +231,11 @@ TEST_F(EditorCommands, ResetLeavesBypassAndSetupsAlone) {
     automations().clear();
     plugin.click(kIdResetButton);
     for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(kResetValues[i], plugin.value(i)) << i;
-    EXPECT_EQ(1, g->bypass.load());
-    EXPECT_EQ(1, g->activeSetup);
-    EXPECT_TRUE(sameValues(before.other, g->otherSetup));
-    EXPECT_TRUE(sameValues(odd, g->undoControls));
-    EXPECT_EQ(kUndoTagCommand, g->undoTag);
+    EXPECT_EQ(1, g->engine().bypass.load());
+    EXPECT_EQ(1, g->editorMemory.activeSetup);
+    EXPECT_TRUE(sameValues(before.other, g->editorMemory.otherSetup));
+    EXPECT_TRUE(sameValues(odd, g->editorMemory.undoControls));
+    EXPECT_EQ(kUndoTagCommand, g->editorMemory.undoTag);
     // Every parameter is reported, in parameter order.
     ASSERT_EQ((size_t)kNumParams, automations().size());
     for (int i = 0; i < kNumParams; ++i) {
@@ -333,8 +333,8 @@ TEST_F(EditorPresets, ChosenPresetIsClampedAndApplied) {
     const int32_t expected[kNumParams] = {10, 200, -600, 20, 30, 400, -401, 1, 2, 50, 2000, -100, 1, 400};
     for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(expected[i], plugin.value(i)) << i;
     ASSERT_EQ((size_t)kNumParams, automations().size());  // applied like user edits
-    EXPECT_EQ(kUndoTagCommand, plugin.gate()->undoTag);
-    EXPECT_EQ(kResetValues[kThreshold], plugin.gate()->undoControls[kThreshold]);
+    EXPECT_EQ(kUndoTagCommand, plugin.gate()->editorMemory.undoTag);
+    EXPECT_EQ(kResetValues[kThreshold], plugin.gate()->editorMemory.undoControls[kThreshold]);
     EXPECT_EQ("-60.0", plugin.text(kIdThresholdEdit));
     EXPECT_EQ("Tuned", plugin.text(kIdPunchModeButton));
     // The chosen preset is now current: the menu offers its update.
@@ -351,7 +351,7 @@ TEST_F(EditorPresets, ShortDataGivesDefaultsForTheMissingValues) {
     choose(5);
     const int32_t expected[kNumParams] = {3, 250, -300, 10, 10, 200, -401, 0, 0, 0, 1000, 0, 0, 0};
     for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(expected[i], plugin.value(i)) << i;
-    EXPECT_TRUE(sameValues(odd, plugin.gate()->undoControls));
+    EXPECT_TRUE(sameValues(odd, plugin.gate()->editorMemory.undoControls));
 }
 
 TEST_F(EditorPresets, DataWithoutNumbersChangesNothing) {
@@ -360,7 +360,7 @@ TEST_F(EditorPresets, DataWithoutNumbersChangesNothing) {
     const Snapshot before(plugin.gate());
     choose(3);
     EXPECT_TRUE(sameValues(odd, Snapshot(plugin.gate()).controls));
-    EXPECT_TRUE(sameValues(before.undo, plugin.gate()->undoControls));
+    EXPECT_TRUE(sameValues(before.undo, plugin.gate()->editorMemory.undoControls));
     EXPECT_TRUE(automations().empty());
 }
 

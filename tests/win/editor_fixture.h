@@ -94,7 +94,9 @@ public:
             EntryProc entry = pluginEntry();
             effect = entry ? entry(hostCallback) : nullptr;
         } else {
+            // What the DLL's library entry does for its own copy.
             moduleInstance = GetModuleHandleA(nullptr);
+            setGateEditorFactory(createGateEditor);
             GateEffect* local = new GateEffect(hostCallback);
             effect = local->getAeffect();
         }

@@ -257,8 +257,8 @@ TEST_F(EditorLayout, ControlTable) {
 
 TEST_F(EditorLayout, SetupButtonAndBypassFollowTheEffectAtOpen) {
     plugin.closeEditor();
-    plugin.gate()->activeSetup = 1;
-    plugin.gate()->bypass = 1;
+    plugin.gate()->editorMemory.activeSetup = 1;
+    plugin.gate()->setBypass(true);
     MessageLog again;
     ASSERT_TRUE(plugin.openEditor());
     again.stop();

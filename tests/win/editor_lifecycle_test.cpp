@@ -81,7 +81,7 @@ TEST(EditorLifecycle, TwoInstancesShareTheClassesUntilTheLastCloses) {
     b.idle();
     EXPECT_EQ("-30.0", b.text(kIdThresholdEdit));
     b.command(kIdBypassButton, BTNN_CLICKED);
-    EXPECT_EQ(1, b.gate()->bypass.load());
+    EXPECT_EQ(1, b.gate()->engine().bypass.load());
 
     b.closeEditor();
     for (const char* name : kAllClasses) EXPECT_FALSE(classRegistered(module, name)) << name;
@@ -120,9 +120,9 @@ TEST(EditorLifecycle, FirstTickRunsOncePerEditorObject) {
     // Focus on Bypass moves to the Threshold slider at the first tick.
     SetFocus(plugin.control(kIdBypassButton));
     plugin.tick();
-    EXPECT_EQ(-250, g->undoControls[kThreshold]);
-    EXPECT_EQ(-250, g->otherSetup[kThreshold]);
-    EXPECT_EQ(kUndoTagCommand, g->undoTag);
+    EXPECT_EQ(-250, g->editorMemory.undoControls[kThreshold]);
+    EXPECT_EQ(-250, g->editorMemory.otherSetup[kThreshold]);
+    EXPECT_EQ(kUndoTagCommand, g->editorMemory.undoTag);
     EXPECT_EQ(plugin.control(kIdThresholdSlider), GetFocus());
 
     // Neither a second tick nor a reopen repeats it.
@@ -132,8 +132,8 @@ TEST(EditorLifecycle, FirstTickRunsOncePerEditorObject) {
     ASSERT_TRUE(plugin.openEditor());
     SetFocus(plugin.control(kIdBypassButton));
     plugin.tick();
-    EXPECT_EQ(-250, g->otherSetup[kThreshold]);
-    EXPECT_EQ(-250, g->undoControls[kThreshold]);
+    EXPECT_EQ(-250, g->editorMemory.otherSetup[kThreshold]);
+    EXPECT_EQ(-250, g->editorMemory.undoControls[kThreshold]);
     EXPECT_EQ(plugin.control(kIdBypassButton), GetFocus());
 }
 

@@ -84,8 +84,8 @@ TEST_F(PresetEditorTest, DoubleClickInTheManagerAppliesThatPresetInTheEditor) {
     run(script);
     for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(kVocalValues[i], plugin.value(i)) << i;
     EXPECT_EQ((size_t)kNumParams, automations().size());  // applied like user edits
-    EXPECT_EQ(kUndoTagCommand, plugin.gate()->undoTag);
-    EXPECT_EQ(kOwnValues[kThreshold], plugin.gate()->undoControls[kThreshold]);
+    EXPECT_EQ(kUndoTagCommand, plugin.gate()->editorMemory.undoTag);
+    EXPECT_EQ(kOwnValues[kThreshold], plugin.gate()->editorMemory.undoControls[kThreshold]);
     EXPECT_EQ("-45.0", plugin.text(kIdThresholdEdit));
     EXPECT_TRUE(boxes.messages.empty());
 

@@ -45,6 +45,7 @@ struct Rig {
         return e->dispatcher(e, op, index, value, ptr, opt);
     }
     GateEffect& fx() { return *static_cast<GateEffect*>(static_cast<AudioEffect*>(e->object)); }
+    GateState& engine() { return fx().engine(); }
     Rig& set(int32_t index, int32_t control) {
         fx().setControl(index, control);
         return *this;

@@ -1,4 +1,0 @@
-// Builds without a window system have no editor.
-#include "plugin/gate_effect.h"
-
-AEffEditor* createGateEditor(GateEffect*) { return nullptr; }
