@@ -6,7 +6,8 @@
 // whose second stage is the applied gain; the gain multiplies the input delayed
 // by the lookahead, optionally with a punch boost at each opening.
 //
-// Glossary of the block loop's locals (copied from GateState, written back):
+// Glossary of the block loop's state (GateFollower and OutputStage, copied
+// from GateState and written back):
 //   g1, g2      gain follower stages; g2 is the gain applied to the audio
 //   hold        samples left before a sub-threshold sidechain releases
 //   punchLeft   samples left on the punch plateau; after it punch decays 1 %/sample
