@@ -6,7 +6,8 @@
 // whose second stage is the applied gain; the gain multiplies the input delayed
 // by the lookahead, optionally with a punch boost at each opening.
 //
-// Glossary of the block loop's locals (copied from GateState, written back):
+// Glossary of the block loop's state (GateFollower and OutputStage, copied
+// from GateState and written back):
 //   g1, g2      gain follower stages; g2 is the gain applied to the audio
 //   hold        samples left before a sub-threshold sidechain releases
 //   punchLeft   samples left on the punch plateau; after it punch decays 1 %/sample
@@ -32,13 +33,11 @@
 
 #include "dsp/allpass.h"
 #include "dsp/control_values.h"
+#include "dsp/gate_follower.h"
 
 namespace {
 
 constexpr float kDenormalGuard = 1.0e-30f;  // added to every input sample
-constexpr float kPunchDecay = 0.99f;        // per sample after the plateau
-constexpr float kStage1Snap = 1.0e-5f;      // release snap and flush, stage 1
-constexpr float kStage2Snap = 1.0e-8f;      // release snap and flush, stage 2
 constexpr int32_t kClipHold = 6;            // clip light counter set on a clip
 // Sections tuned at or above half the sample rate are unstable; frequencies
 // are held below this fraction of the rate (only rates under about 41 kHz
@@ -109,147 +108,68 @@ struct BlockMeters {
     bool clipL = false, clipR = false;
 };
 
-template <bool kLowcut, bool kHighcut, int kMode, bool kAdd>
-void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** outputs, int32_t frames,
-              BlockMeters& m) {
-    const float* inL = inputs[0];
-    const float* inR = inputs[1];
-    float* outL = outputs[0];
-    float* outR = outputs[1];
+// After the gate decision, for one sample frame: the lookahead delay and the
+// punch boost of the block's mode under the applied gain, or with Listen on
+// the filtered sidechain itself (then the delay line stands still).
+template <int kMode>
+struct OutputStage {
+    float* delayL;
+    float* delayR;
+    uint32_t write, read;  // free-running delay counters
+    PairCoefficients pk;   // the punch band (tuned mode)
+    PairState band;
 
-    // Coefficients and levels.
-    const PairCoefficients lc = splat(s.lowcutCoefs);
-    const PairCoefficients hc = splat(s.highcutCoefs);
-    const PairCoefficients pk = splat(s.punchCoefs);
-    const float attack = s.attackCoef;
-    const float release = s.releaseCoef;
-    const float threshold = s.thresholdGain;
-    const float punchAmount = s.punchAmount;
-    const int32_t holdSamples = s.holdSamples;
-    const int32_t punchSamples = s.punchSamples;
-    const float openLevel = setup.openLevel;
-    const float closedLevel = setup.closedLevel;
-    // A release step of stage 1 that ends below its limit is flushed to 0,
-    // which ends a decay toward silence. Rising from 0 with a step below the
-    // limit (a long release toward a low level), the flush holds the gain at
-    // 0 until an opening lifts it. With an open level of 0 (a ducker down to
-    // silence) no opening ever does, so there such a step ends at the limit
-    // and the release goes on from it. Nothing else can end below the limit
-    // there: the closed level is the output level, at least -30 dB.
-    const float stage1Floor = openLevel == 0.0f ? kStage1Snap : 0.0f;
+    static OutputStage load(const GateState& s) {
+        OutputStage o = {s.delayL, s.delayR, (uint32_t)s.delayWrite, (uint32_t)s.delayRead, splat(s.punchCoefs),
+                         PairState{}};
+        if (kMode == kModeTuned) o.band = loadPair(s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
+        return o;
+    }
+
+    void store(GateState& s) const {
+        if (kMode == kModeTuned) storePair(band, s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
+        s.delayWrite = (int32_t)write;
+        s.delayRead = (int32_t)read;
+    }
+
+    // x: the guarded input, k: the filtered sidechain.
+    __attribute__((always_inline)) Pair step(Pair x, Pair k, float gain, float punch) {
+        if (kMode == kModeListen) return k;
+        delayL[write & kDelayMask] = x[0];
+        delayR[write & kDelayMask] = x[1];
+        const Pair d = pairOf(delayL[read & kDelayMask], delayR[read & kDelayMask]);
+        ++write;
+        ++read;
+        const Pair g = splat(gain);
+        if (kMode == kModePlain) return d * g;
+        if (kMode == kModeWide) return d * splat(1.0f + punch) * g;
+        const Pair p = allpassSecondOrder(band, pk, d);
+        return (d + (d - p) * splat(punch)) * g;
+    }
+};
+
+// Runs the sidechain filters over the block and hands each sample frame to
+// gate(x, k, i) in order: x its input with the denormal guard, k its
+// filtered sidechain. A switched-off filter's state is neither read nor
+// written.
+template <bool kLowcut, bool kHighcut, typename Gate>
+__attribute__((always_inline)) inline void filterLoop(GateState& s, const float* inL, const float* inR,
+                                                      int32_t frames, Gate&& gate) {
+    // A non-finite sample from upstream is taken as silence: it would
+    // otherwise stay in the filter recursions for good.
     const Pair guard = splat(kDenormalGuard);
     const Pair largest = splat(FLT_MAX);
-
-    // State; each channel pair of filter states only where it is used.
-    PairState low = {}, high = {}, band = {};
-    if (kLowcut && !kHighcut) low = loadPair(s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
-    if (kHighcut && !kLowcut) high = loadPair(s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
-    if (kMode == kModeTuned) band = loadPair(s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
-    float g1 = s.gainStage1;
-    float g2 = s.gainStage2;
-    int32_t hold = s.holdCount;
-    int32_t punchLeft = s.punchCount;
-    float punch = s.punchNow;
-    uint32_t write = (uint32_t)s.delayWrite;
-    uint32_t read = (uint32_t)s.delayRead;
-    float* const delayL = s.delayL;
-    float* const delayR = s.delayR;
-
-    Pair scPeak = splat(0.0f), outPeak = splat(0.0f);
-    float minGain = 1.0f;
-
-    // Everything after the sidechain filters, for sample i: x is its input
-    // (guarded), k its filtered sidechain.
-    auto gateAndOutput = [&](Pair x, Pair k, int32_t i) __attribute__((always_inline)) {
-        const Pair ak = pairAbs(k);
-        scPeak = pairMax(ak, scPeak);
-        const float level = ak[0] > ak[1] ? ak[0] : ak[1];
-
-        if (hold != 0) --hold;
-        if (punchLeft != 0) {
-            --punchLeft;
-        } else {
-            punch *= kPunchDecay;
-            // The decay would end on a denormal that 0.99 can no longer
-            // shrink; below the smallest normal float the boost is nil anyway
-            // (1 + punch == 1), so it ends at 0.
-            if (punch < FLT_MIN) punch = 0.0f;
-        }
-
-        if (level >= threshold) {
-            g1 += (openLevel - g1) * attack;
-            g2 += (g1 - g2) * attack;
-            if (hold == 0) {  // an opening
-                punch = punchAmount;
-                punchLeft = punchSamples;
-            }
-            hold = holdSamples;
-        } else if (hold != 0) {
-            g1 += (openLevel - g1) * attack;
-            g2 += (g1 - g2) * attack;
-        } else {
-            const float d1 = closedLevel - g1;
-            if (std::fabs(d1) < kStage1Snap) {
-                g1 = closedLevel;
-            } else {
-                g1 += d1 * release;
-                if (g1 < kStage1Snap) g1 = stage1Floor;
-            }
-            const float d2 = g1 - g2;
-            if (std::fabs(d2) < kStage2Snap) {
-                g2 = g1;
-            } else {
-                g2 += d2 * release;
-                if (g2 < kStage2Snap) g2 = 0.0f;
-            }
-        }
-
-        Pair o;
-        if (kMode == kModeListen) {
-            o = k;
-        } else {
-            delayL[write & kDelayMask] = x[0];
-            delayR[write & kDelayMask] = x[1];
-            const Pair d = pairOf(delayL[read & kDelayMask], delayR[read & kDelayMask]);
-            ++write;
-            ++read;
-            const Pair g = splat(g2);
-            if (kMode == kModePlain) {
-                o = d * g;
-            } else if (kMode == kModeWide) {
-                o = d * splat(1.0f + punch) * g;
-            } else {
-                const Pair p = allpassSecondOrder(band, pk, d);
-                o = (d + (d - p) * splat(punch)) * g;
-            }
-        }
-
-        if (g2 < minGain) minGain = g2;
-        outPeak = pairMax(pairAbs(o), outPeak);
-
-        if (kAdd) {
-            outL[i] += o[0];
-            outR[i] += o[1];
-        } else {
-            outL[i] = o[0];
-            outR[i] = o[1];
-        }
-    };
-
-    // A sample's input, with the denormal guard; a non-finite sample from
-    // upstream is taken as silence: it would otherwise stay in the filter
-    // recursions for good.
     auto input = [&](int32_t i) __attribute__((always_inline)) {
         const Pair x = pairOf(inL[i], inR[i]) + guard;
         return pairAbs(x) <= largest ? x : splat(0.0f);
     };
 
-    if (kLowcut && kHighcut && frames > 0) {
-        // Both filters: the lowcut of sample i and the highcut of sample
-        // i - 1 (whose input is the lowcut's output of the step before) run
-        // side by side in one four-lane step, and the rest of the gate
-        // follows one sample behind. Every input is still read before any
-        // output of the same index is written.
+    if (kLowcut && kHighcut) {
+        if (frames <= 0) return;
+        // The lowcut of sample i and the highcut of sample i - 1 (whose input
+        // is the lowcut's output of the step before) run side by side in one
+        // four-lane step, and the gate follows one sample behind. Every input
+        // is still read before any output of the same index is written.
         QuadState lh = loadQuad(s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight],
                                 s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
         const QuadCoefficients lhc = quadCoefficients(s.lowcutCoefs, s.highcutCoefs);
@@ -261,36 +181,77 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
         for (int32_t i = 1; i < frames; ++i) {
             const Pair x = input(i);
             q = bothFiltersStep(lh, lhc, mergeLanes(x, q));
-            gateAndOutput(xPrev, upperLanes(q), i - 1);
+            gate(xPrev, upperLanes(q), i - 1);
             xPrev = x;
         }
         // Last sample: the highcut lanes only.
         keep = lh;
         q = bothFiltersStep(lh, lhc, mergeLanes(splat(0.0f), q));
         keepLanes(lh, keep, kLowcutLanes);
-        gateAndOutput(xPrev, upperLanes(q), frames - 1);
+        gate(xPrev, upperLanes(q), frames - 1);
         storeQuad(lh, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight], s.filterStates[kHighcutLeft],
                   s.filterStates[kHighcutRight]);
-    } else {
-        for (int32_t i = 0; i < frames; ++i) {
-            const Pair x = input(i);
-            Pair k = x;
-            if (kLowcut) k = lowcutStep(low, lc, k);
-            if (kHighcut) k = highcutStep(high, hc, k);
-            gateAndOutput(x, k, i);
-        }
+        return;
     }
 
-    if (kLowcut && !kHighcut) storePair(low, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
-    if (kHighcut && !kLowcut) storePair(high, s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
-    if (kMode == kModeTuned) storePair(band, s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
-    s.gainStage1 = g1;
-    s.gainStage2 = g2;
-    s.holdCount = hold;
-    s.punchCount = punchLeft;
-    s.punchNow = punch;
-    s.delayWrite = (int32_t)write;
-    s.delayRead = (int32_t)read;
+    const PairCoefficients lc = splat(s.lowcutCoefs);
+    const PairCoefficients hc = splat(s.highcutCoefs);
+    PairState low = {}, high = {};
+    if (kLowcut) low = loadPair(s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
+    if (kHighcut) high = loadPair(s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
+    for (int32_t i = 0; i < frames; ++i) {
+        const Pair x = input(i);
+        Pair k = x;
+        if (kLowcut) k = lowcutStep(low, lc, k);
+        if (kHighcut) k = highcutStep(high, hc, k);
+        gate(x, k, i);
+    }
+    if (kLowcut) storePair(low, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
+    if (kHighcut) storePair(high, s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
+}
+
+// One block with the block's decisions fixed: the filters, the output mode
+// and whether the result is added to the outputs or written over them.
+// The gate's state lives in locals (follower, output stage) for the block
+// and is written back at its end.
+template <bool kLowcut, bool kHighcut, int kMode, bool kAdd>
+void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** outputs, int32_t frames,
+              BlockMeters& m) {
+    float* outL = outputs[0];
+    float* outR = outputs[1];
+    const GateFollowerSettings settings = {s.thresholdGain, s.attackCoef,     s.releaseCoef,
+                                           setup.openLevel, setup.closedLevel, s.punchAmount,
+                                           s.holdSamples,   s.punchSamples};
+    GateFollower follower = {s.gainStage1, s.gainStage2, s.holdCount, s.punchCount, s.punchNow};
+    OutputStage<kMode> out = OutputStage<kMode>::load(s);
+    Pair scPeak = splat(0.0f), outPeak = splat(0.0f);
+    float minGain = 1.0f;
+
+    filterLoop<kLowcut, kHighcut>(s, inputs[0], inputs[1], frames,
+                                  [&](Pair x, Pair k, int32_t i) __attribute__((always_inline)) {
+        // One detector for both channels: both always get the same gain.
+        const Pair ak = pairAbs(k);
+        scPeak = pairMax(ak, scPeak);
+        follower.step(ak[0] > ak[1] ? ak[0] : ak[1], settings);
+
+        const Pair o = out.step(x, k, follower.g2, follower.punch);
+        if (follower.g2 < minGain) minGain = follower.g2;
+        outPeak = pairMax(pairAbs(o), outPeak);
+        if (kAdd) {
+            outL[i] += o[0];
+            outR[i] += o[1];
+        } else {
+            outL[i] = o[0];
+            outR[i] = o[1];
+        }
+    });
+
+    s.gainStage1 = follower.g1;
+    s.gainStage2 = follower.g2;
+    s.holdCount = follower.hold;
+    s.punchCount = follower.punchLeft;
+    s.punchNow = follower.punch;
+    out.store(s);
 
     m.scPeakL = scPeak[0];
     m.scPeakR = scPeak[1];
