@@ -51,7 +51,15 @@ void GateEditor::setControlValue(int id, int32_t value) {
     if (id < kIdLowcutEdit || id > kIdLookaheadSlider) return;
     const int32_t index = parameterOfControlId(id);
     if (index < 0) return;
+    // Outside a drag or a run of steps the change is a gesture of its own. A
+    // host that closes it from inside the begin callback gets a new one, so
+    // that the report never falls outside a bracket.
+    uint32_t own = 0;
+    for (int tries = 0; tries < 2 && gestures[index].kind == kGestureNone; ++tries)
+        own = openGesture(index, kGestureOnce, id);
     gate->setControlAutomated(index, clampControl(index, value));
+    const Gesture& g = gestures[index];
+    if (own && g.serial == own && g.kind == kGestureOnce) closeGesture(index);
 }
 
 void GateEditor::markUndo(int32_t id) {
@@ -60,12 +68,114 @@ void GateEditor::markUndo(int32_t id) {
     gate->undoTag = id;
 }
 
+// ---- Gestures towards the host ----------------------------------------------
+//
+// Hosts record touch automation between audioMasterBeginEdit and
+// audioMasterEndEdit of a parameter. A drag (slider or field) is held from the
+// press to the release; keys and wheel form a run that ends when no step came
+// for a while or the focus moved on; everything else is a gesture of one
+// change. The state is written before the host is called, so a host that
+// calls back into the plug-in from inside a callback finds it consistent:
+// never a second begin for an open index, never an end without a begin.
+
+namespace {
+
+// A run ends this long after its last step, and never before the keyboard's
+// repeat delay has passed, so that a held key stays one gesture.
+DWORD runIdleMs() {
+    UINT delay = 1;
+    if (!SystemParametersInfoA(SPI_GETKEYBOARDDELAY, 0, &delay, 0) || delay > 3) delay = 1;
+    const DWORD repeat = (delay + 1) * 250 + 100;
+    return repeat > 400 ? repeat : 400;
+}
+
+}  // namespace
+
+uint32_t GateEditor::openGesture(int32_t index, int kind, int owner) {
+    Gesture& g = gestures[index];
+    if (g.kind != kGestureNone) {
+        // Already open: a press takes over whatever was open, without a new begin.
+        if (kind == kGestureHeld) {
+            g.kind = kGestureHeld;
+            g.owner = owner;
+        }
+        return g.serial;
+    }
+    g.kind = kind;
+    g.owner = owner;
+    g.focus = GetFocus();
+    g.lastStep = GetTickCount();
+    g.serial = ++gestureSerial;
+    const uint32_t serial = g.serial;
+    gate->beginEdit(index);
+    return serial;
+}
+
+void GateEditor::closeGesture(int32_t index) {
+    if (gestures[index].kind == kGestureNone) return;
+    gestures[index].kind = kGestureNone;
+    gate->endEdit(index);
+}
+
+void GateEditor::holdGesture(int id) {
+    const int32_t index = parameterOfControlId(id);
+    if (index >= 0) openGesture(index, kGestureHeld, id);
+}
+
+void GateEditor::releaseGesture(int id) {
+    const int32_t index = parameterOfControlId(id);
+    // Only the control that holds the drag ends it.
+    if (index >= 0 && gestures[index].kind == kGestureHeld && gestures[index].owner == id) closeGesture(index);
+}
+
+void GateEditor::continueRun(int id) {
+    const int32_t index = parameterOfControlId(id);
+    if (index < 0) return;
+    Gesture& g = gestures[index];
+    if (g.kind == kGestureNone) {
+        openGesture(index, kGestureRun, id);
+    } else if (g.kind == kGestureRun) {
+        g.owner = id;
+        g.focus = GetFocus();
+        g.lastStep = GetTickCount();
+    }
+}
+
+void GateEditor::endRun(int32_t index) {
+    if (index >= 0 && gestures[index].kind == kGestureRun) closeGesture(index);
+}
+
+void GateEditor::endIdleRuns() {
+    bool any = false;
+    for (const Gesture& g : gestures) any = any || g.kind == kGestureRun;
+    if (!any) return;
+    const DWORD now = GetTickCount(), idle = runIdleMs();
+    HWND focus = GetFocus();
+    for (int32_t i = 0; i < kNumParams; ++i)
+        if (gestures[i].kind == kGestureRun && (now - gestures[i].lastStep >= idle || focus != gestures[i].focus))
+            closeGesture(i);
+}
+
+void GateEditor::endAllGestures() {
+    for (int32_t i = 0; i < kNumParams; ++i) closeGesture(i);
+}
+
+// A change that is a gesture of its own: a run still open on the parameter
+// ends first, so the change gets its own bracket.
+void GateEditor::applyOnce(int id, int32_t value) {
+    endRun(parameterOfControlId(id));
+    setControlValue(id, value);
+}
+
+// ---- Notifications -----------------------------------------------------------
+
 LRESULT GateEditor::onSliderChanged(int32_t value, HWND slider) {
     const int id = GetDlgCtrlID(slider);
     markUndo(id);
     // The low-cut frequency never passes the high-cut frequency.
     if (id == kIdLowcutSlider && value > gate->getControl(kHighcut) + 1) value = gate->getControl(kHighcut) + 1;
     if (id == kIdHighcutSlider && value < gate->getControl(kLowcut) - 1) value = gate->getControl(kLowcut) - 1;
+    continueRun(id);  // inside a drag the press has opened the gesture
     setControlValue(id, value);
     refreshControls(id);
     return 1;
@@ -73,7 +183,7 @@ LRESULT GateEditor::onSliderChanged(int32_t value, HWND slider) {
 
 LRESULT GateEditor::onSliderDoubleClick(int id) {
     markUndo(kUndoTagCommand);
-    if (isSliderId(id)) setControlValue(id, editorDefault(parameterOfControlId(id)));
+    if (isSliderId(id)) applyOnce(id, editorDefault(parameterOfControlId(id)));
     refreshControls(id);
     return 1;
 }
@@ -85,7 +195,13 @@ LRESULT GateEditor::onEditStep(int16_t step, HWND field) {
     int32_t value = addSaturated(controlOfId(id), step);
     if (id == kIdLowcutEdit && value > gate->getControl(kHighcut) + 1) value = gate->getControl(kHighcut) + 1;
     if (id == kIdHighcutEdit && value < gate->getControl(kLowcut) - 1) value = gate->getControl(kLowcut) - 1;
+    // A step of 0 (after a commit, or the focus leaving) finishes a run; on
+    // its own it is a gesture of one change.
+    const int32_t index = parameterOfControlId(id);
+    const bool finishesRun = step == 0 && gestures[index].kind == kGestureRun;
+    if (step != 0) continueRun(id);
     setControlValue(id, value);
+    if (finishesRun) endRun(index);
     refreshControls(id);
     return 1;
 }
@@ -96,7 +212,7 @@ void GateEditor::onEditCommit(int id, HWND field) {
     GetWindowTextA(field, text, sizeof(text));
     // A typed Output level is the one typed value that records an undo step.
     if (id == kIdOutputEdit) markUndo(kUndoTagCommand);
-    setControlValue(id, editTextToControl(id, text));
+    applyOnce(id, editTextToControl(id, text));
     refreshControls(id);
 }
 
@@ -107,6 +223,6 @@ void GateEditor::onParameterButton(int id) {
         value = value >= 2 ? 0 : value + 1;
     else
         value = value == 0 ? 1 : 0;
-    setControlValue(id, value);
+    applyOnce(id, value);
     refreshControls(id);
 }
