@@ -32,6 +32,7 @@ struct Recorder {
     std::vector<Call> calls;
     intptr_t editAnswer = 1;
     bool reenter = false;
+    bool pumpInside = false;  // also handle this thread's waiting messages
 };
 
 Recorder& recorder() {
@@ -53,6 +54,7 @@ intptr_t VSTCALL recordingHost(AEffect* effect, int32_t opcode, int32_t index, i
         effect->dispatcher(effect, effGetParamDisplay, index, 0, text, 0.0f);
         effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
     }
+    if (r.pumpInside) pump();
     return opcode == audioMasterAutomate ? 0 : r.editAnswer;
 }
 
@@ -195,11 +197,9 @@ TEST_F(EditorGestures, DragEndsWhereverItIsCutOff) {
              ReleaseCapture();
          }},
         {"editor closed", [](Rig& r) { r.close(); }},
-        {"host frame destroyed before the editor is closed",
-         [](Rig& r) {
-             DestroyWindow(r.frame);
-             r.close();
-         }},
+        // Some hosts destroy their frame first and send effEditClose later:
+        // the end must not wait for that.
+        {"host frame destroyed before the editor is closed", [](Rig& r) { DestroyWindow(r.frame); }},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -212,9 +212,19 @@ TEST_F(EditorGestures, DragEndsWhereverItIsCutOff) {
         pump();
         EXPECT_EQ("b2 a2 e2", describe(recorder().calls)) << c.name;
         // Nothing more arrives once the drag is over.
-        if (rig.main) rig.send(kIdThresholdSlider, WM_LBUTTONUP, 0, MAKELPARAM(9, 75));
+        if (IsWindow(rig.main)) rig.send(kIdThresholdSlider, WM_LBUTTONUP, 0, MAKELPARAM(9, 75));
         pump();
         EXPECT_EQ("b2 a2 e2", describe(recorder().calls)) << c.name;
+    }
+
+    // A run of keys that the window's end cuts off.
+    {
+        Rig rig;
+        ASSERT_TRUE(rig.open());
+        recorder().calls.clear();
+        rig.key(kIdThresholdSlider, VK_UP);
+        DestroyWindow(rig.frame);
+        EXPECT_EQ("b2 a2 e2", describe(recorder().calls));
     }
 
     // The same for a drag in an edit field, whose notices are posted.
@@ -427,8 +437,22 @@ TEST_F(EditorGestures, HostThatCallsBackStaysWellFormedAndSeesTheSameReports) {
         reentrant = recorder().calls;
         recorder().reenter = false;
     }
+    // A host that handles messages inside its callbacks: the edit field's
+    // posted steps then arrive while a bracket is being opened.
+    std::vector<Call> pumping;
+    {
+        Rig rig;
+        ASSERT_TRUE(rig.open());
+        recorder() = Recorder();
+        recorder().pumpInside = true;
+        act(rig);
+        pumping = recorder().calls;
+        recorder().pumpInside = false;
+    }
     EXPECT_EQ("", bracketFault(plain));
     EXPECT_EQ("", bracketFault(reentrant));
+    EXPECT_EQ("", bracketFault(pumping));
+    EXPECT_EQ(reports(plain).size(), reports(pumping).size());
     EXPECT_EQ(describe(plain), describe(reentrant));
     EXPECT_EQ(reports(plain), reports(reentrant));
     // drag 2, field keys 2, button 1, Reset 14, focus re-apply 1, slider key and wheel 2
