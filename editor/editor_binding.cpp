@@ -47,19 +47,30 @@ int32_t GateEditor::controlOfId(int id) const {
     return index < 0 ? 0 : gate->getControl(index);
 }
 
-void GateEditor::setControlValue(int id, int32_t value) {
+void GateEditor::setControlValue(int id, int32_t value) { applyValue(id, value, kGestureOnce); }
+
+// kind: the gesture the change opens when none is open on its parameter (a
+// run's step, or a change of its own); inside an open one it just reports.
+void GateEditor::applyValue(int id, int32_t value, int kind) {
     if (id < kIdLowcutEdit || id > kIdLookaheadSlider) return;
     const int32_t index = parameterOfControlId(id);
     if (index < 0) return;
-    // Outside a drag or a run of steps the change is a gesture of its own. A
-    // host that closes it from inside the begin callback gets a new one, so
-    // that the report never falls outside a bracket.
+    // Stored before any host call: a host that handles messages inside its
+    // callbacks then finds every earlier step in place when the next arrives.
+    gate->setControl(index, clampControl(index, value));
+    Gesture& g = gestures[index];
+    if (kind == kGestureRun && g.kind == kGestureRun) {
+        g.owner = id;
+        g.focus = GetFocus();
+        g.lastStep = GetTickCount();
+    }
+    // A host that closes the bracket from inside the begin callback gets a
+    // new one, so that the report never falls outside a bracket.
     uint32_t own = 0;
-    for (int tries = 0; tries < 2 && gestures[index].kind == kGestureNone; ++tries)
-        own = openGesture(index, kGestureOnce, id);
-    gate->setControlAutomated(index, clampControl(index, value));
-    const Gesture& g = gestures[index];
-    if (own && g.serial == own && g.kind == kGestureOnce) closeGesture(index);
+    for (int tries = 0; tries < 2 && g.kind == kGestureNone; ++tries) own = openGesture(index, kind, id);
+    // Reports the value now stored (a later step may have come in meanwhile).
+    gate->setControlAutomated(index, gate->getControl(index));
+    if (kind == kGestureOnce && own && g.serial == own && g.kind == kGestureOnce) closeGesture(index);
 }
 
 void GateEditor::markUndo(int32_t id) {
@@ -128,19 +139,6 @@ void GateEditor::releaseGesture(int id) {
     if (index >= 0 && gestures[index].kind == kGestureHeld && gestures[index].owner == id) closeGesture(index);
 }
 
-void GateEditor::continueRun(int id) {
-    const int32_t index = parameterOfControlId(id);
-    if (index < 0) return;
-    Gesture& g = gestures[index];
-    if (g.kind == kGestureNone) {
-        openGesture(index, kGestureRun, id);
-    } else if (g.kind == kGestureRun) {
-        g.owner = id;
-        g.focus = GetFocus();
-        g.lastStep = GetTickCount();
-    }
-}
-
 void GateEditor::endRun(int32_t index) {
     if (index >= 0 && gestures[index].kind == kGestureRun) closeGesture(index);
 }
@@ -175,8 +173,7 @@ LRESULT GateEditor::onSliderChanged(int32_t value, HWND slider) {
     // The low-cut frequency never passes the high-cut frequency.
     if (id == kIdLowcutSlider && value > gate->getControl(kHighcut) + 1) value = gate->getControl(kHighcut) + 1;
     if (id == kIdHighcutSlider && value < gate->getControl(kLowcut) - 1) value = gate->getControl(kLowcut) - 1;
-    continueRun(id);  // inside a drag the press has opened the gesture
-    setControlValue(id, value);
+    applyValue(id, value, kGestureRun);  // inside a drag the press has opened the gesture
     refreshControls(id);
     return 1;
 }
@@ -199,8 +196,7 @@ LRESULT GateEditor::onEditStep(int16_t step, HWND field) {
     // its own it is a gesture of one change.
     const int32_t index = parameterOfControlId(id);
     const bool finishesRun = step == 0 && gestures[index].kind == kGestureRun;
-    if (step != 0) continueRun(id);
-    setControlValue(id, value);
+    applyValue(id, value, step != 0 ? kGestureRun : kGestureOnce);
     if (finishesRun) endRun(index);
     refreshControls(id);
     return 1;

@@ -181,7 +181,7 @@ private:
     void closeGesture(int32_t index);
     void holdGesture(int id);
     void releaseGesture(int id);
-    void continueRun(int id);
+    void applyValue(int id, int32_t value, int kind);
     void endRun(int32_t index);
     void endIdleRuns();
     void applyOnce(int id, int32_t value);

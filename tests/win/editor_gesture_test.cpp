@@ -405,21 +405,28 @@ TEST_F(EditorGestures, HostThatCallsBackStaysWellFormedAndSeesTheSameReports) {
         rig.send(kIdThresholdSlider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(9, 75));
         rig.send(kIdThresholdSlider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(9, 70));
         rig.send(kIdThresholdSlider, WM_LBUTTONUP, 0, MAKELPARAM(9, 70));
+        rig.click(kIdPunchModeButton);
+        rig.click(kIdResetButton);
+        SetFocus(rig.control(kIdOutputSlider));
+        rig.key(kIdOutputSlider, VK_DOWN);
+        rig.wheel(kIdOutputSlider, -120);
+        rig.click(kIdUndoButton);
         SetFocus(rig.control(kIdReleaseEdit));
         rig.key(kIdReleaseEdit, VK_UP);
         rig.key(kIdReleaseEdit, VK_PRIOR);
         pump();
-        rig.click(kIdPunchModeButton);
-        rig.click(kIdResetButton);
         SetFocus(rig.control(kIdOutputSlider));  // the Release field re-applies its value
         pump();
-        rig.key(kIdOutputSlider, VK_DOWN);
-        rig.wheel(kIdOutputSlider, -120);
-        rig.click(kIdUndoButton);
         rig.close();
         pump();
     };
+    auto settings = [](Rig& rig) {
+        std::vector<int32_t> values;
+        for (int32_t i = 0; i < kNumParams; ++i) values.push_back(rig.value(i));
+        return values;
+    };
     std::vector<Call> plain, reentrant;
+    std::vector<int32_t> plainSettings;
     {
         Rig rig;
         ASSERT_TRUE(rig.open());
@@ -427,6 +434,7 @@ TEST_F(EditorGestures, HostThatCallsBackStaysWellFormedAndSeesTheSameReports) {
         recorder().editAnswer = 0;
         act(rig);
         plain = recorder().calls;
+        plainSettings = settings(rig);
     }
     {
         Rig rig;
@@ -438,7 +446,8 @@ TEST_F(EditorGestures, HostThatCallsBackStaysWellFormedAndSeesTheSameReports) {
         recorder().reenter = false;
     }
     // A host that handles messages inside its callbacks: the edit field's
-    // posted steps then arrive while a bracket is being opened.
+    // posted steps then arrive while a bracket is being opened, and no step
+    // may be lost for it.
     std::vector<Call> pumping;
     {
         Rig rig;
@@ -448,6 +457,7 @@ TEST_F(EditorGestures, HostThatCallsBackStaysWellFormedAndSeesTheSameReports) {
         act(rig);
         pumping = recorder().calls;
         recorder().pumpInside = false;
+        EXPECT_EQ(plainSettings, settings(rig));
     }
     EXPECT_EQ("", bracketFault(plain));
     EXPECT_EQ("", bracketFault(reentrant));
@@ -455,8 +465,8 @@ TEST_F(EditorGestures, HostThatCallsBackStaysWellFormedAndSeesTheSameReports) {
     EXPECT_EQ(reports(plain).size(), reports(pumping).size());
     EXPECT_EQ(describe(plain), describe(reentrant));
     EXPECT_EQ(reports(plain), reports(reentrant));
-    // drag 2, field keys 2, button 1, Reset 14, focus re-apply 1, slider key and wheel 2
-    EXPECT_EQ(2u + 2u + 1u + kNumParams + 1u + 2u, reports(plain).size());
+    // drag 2, button 1, Reset 14, slider key and wheel 2, field keys 2, focus re-apply 1
+    EXPECT_EQ(2u + 1u + kNumParams + 2u + 2u + 1u, reports(plain).size());
 }
 
 // Presets chosen from the menu, over a library file in a scratch folder.
