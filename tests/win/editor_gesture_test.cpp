@@ -32,7 +32,8 @@ struct Recorder {
     std::vector<Call> calls;
     intptr_t editAnswer = 1;
     bool reenter = false;
-    bool pumpInside = false;  // also handle this thread's waiting messages
+    bool pumpInside = false;  // also handle this thread's waiting messages ...
+    bool pumpOnlyInEnd = false;  // ... only inside endEdit
 };
 
 Recorder& recorder() {
@@ -54,7 +55,7 @@ intptr_t VSTCALL recordingHost(AEffect* effect, int32_t opcode, int32_t index, i
         effect->dispatcher(effect, effGetParamDisplay, index, 0, text, 0.0f);
         effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
     }
-    if (r.pumpInside) pump();
+    if (r.pumpInside && (!r.pumpOnlyInEnd || opcode == audioMasterEndEdit)) pump();
     return opcode == audioMasterAutomate ? 0 : r.editAnswer;
 }
 
@@ -415,7 +416,8 @@ TEST_F(EditorGestures, HostThatCallsBackStaysWellFormedAndSeesTheSameReports) {
         rig.key(kIdReleaseEdit, VK_UP);
         rig.key(kIdReleaseEdit, VK_PRIOR);
         pump();
-        SetFocus(rig.control(kIdOutputSlider));  // the Release field re-applies its value
+        SetFocus(rig.control(kIdOutputSlider));  // the Release field re-applies its value ...
+        rig.key(kIdReleaseEdit, VK_UP);            // ... and one more step waits behind that
         pump();
         rig.close();
         pump();
@@ -448,25 +450,28 @@ TEST_F(EditorGestures, HostThatCallsBackStaysWellFormedAndSeesTheSameReports) {
     // A host that handles messages inside its callbacks: the edit field's
     // posted steps then arrive while a bracket is being opened, and no step
     // may be lost for it.
-    std::vector<Call> pumping;
-    {
+    std::vector<Call> pumping[2];
+    for (int onlyInEnd = 0; onlyInEnd < 2; ++onlyInEnd) {
         Rig rig;
         ASSERT_TRUE(rig.open());
         recorder() = Recorder();
         recorder().pumpInside = true;
+        recorder().pumpOnlyInEnd = onlyInEnd != 0;
         act(rig);
-        pumping = recorder().calls;
-        recorder().pumpInside = false;
-        EXPECT_EQ(plainSettings, settings(rig));
+        pumping[onlyInEnd] = recorder().calls;
+        recorder() = Recorder();
+        EXPECT_EQ(plainSettings, settings(rig)) << onlyInEnd;
     }
     EXPECT_EQ("", bracketFault(plain));
     EXPECT_EQ("", bracketFault(reentrant));
-    EXPECT_EQ("", bracketFault(pumping));
-    EXPECT_EQ(reports(plain).size(), reports(pumping).size());
+    for (const std::vector<Call>& run : pumping) {
+        EXPECT_EQ("", bracketFault(run));
+        EXPECT_EQ(reports(plain).size(), reports(run).size());
+    }
     EXPECT_EQ(describe(plain), describe(reentrant));
     EXPECT_EQ(reports(plain), reports(reentrant));
-    // drag 2, button 1, Reset 14, slider key and wheel 2, field keys 2, focus re-apply 1
-    EXPECT_EQ(2u + 1u + kNumParams + 2u + 2u + 1u, reports(plain).size());
+    // drag 2, button 1, Reset 14, slider key and wheel 2, field keys 2, focus re-apply 1, one more step
+    EXPECT_EQ(2u + 1u + kNumParams + 2u + 2u + 1u + 1u, reports(plain).size());
 }
 
 // Presets chosen from the menu, over a library file in a scratch folder.
