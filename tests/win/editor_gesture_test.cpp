@@ -163,10 +163,10 @@ protected:
     void TearDown() override { recorder() = Recorder(); }
     static std::vector<Call>& calls() { return recorder().calls; }
     // A slider drag on Threshold: the press at y 80, a move to each y, the release.
-    void dragThreshold(std::initializer_list<int> ys, bool release = true) {
+    void dragThreshold(std::initializer_list<int> ys) {
         plugin.send(kIdThresholdSlider, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(9, 80));
         for (int y : ys) plugin.send(kIdThresholdSlider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(9, y));
-        if (release) plugin.send(kIdThresholdSlider, WM_LBUTTONUP, 0, MAKELPARAM(9, ys.size() ? *(ys.end() - 1) : 80));
+        plugin.send(kIdThresholdSlider, WM_LBUTTONUP, 0, MAKELPARAM(9, ys.size() ? *(ys.end() - 1) : 80));
     }
     Rig plugin;
 };
@@ -398,9 +398,9 @@ TEST_F(EditorGestures, SilentReappliesSendNothing) {
 }
 
 TEST_F(EditorGestures, HostThatCallsBackStaysWellFormedAndSeesTheSameReports) {
-    // The same user actions against a plain host that answers 0 and against
-    // a host that answers 1 and calls back into the plug-in from inside
-    // every begin, end and automate.
+    // The same user actions against a plain host that answers 0, a host that
+    // answers 1 and calls back into the plug-in from inside every begin, end
+    // and automate, and hosts that handle messages inside their callbacks.
     auto act = [](Rig& rig) {
         rig.send(kIdThresholdSlider, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(9, 80));
         rig.send(kIdThresholdSlider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(9, 75));
