@@ -31,6 +31,12 @@ void postStep(HWND field, int step) {
                  reinterpret_cast<LPARAM>(field));
 }
 
+// EDFN_BEGINDRAG / EDFN_ENDDRAG, posted behind the drag's steps.
+void postDragNotice(HWND field, UINT notice) {
+    PostMessageA(GetParent(field), notice, static_cast<WPARAM>(GetDlgCtrlID(field) & 0xFFFF),
+                 reinterpret_cast<LPARAM>(field));
+}
+
 void drawField(HWND window, HDC dc, int width, int height) {
     EditFieldState* s = stateOf(window);
     if (!s) return;
@@ -157,6 +163,7 @@ void openInlineBox(HWND field) {
 
 void endDrag(HWND window, EditFieldState* s, bool releaseCapture) {
     s->dragging = 0;
+    postDragNotice(window, EDFN_ENDDRAG);
     if (releaseCapture) ReleaseCapture();
     kitInvalidate(window, 1);
 }
@@ -236,6 +243,7 @@ LRESULT CALLBACK editFieldWindowProc(HWND window, UINT message, WPARAM wParam, L
 
     switch (message) {
     case WM_DESTROY:
+        if (s->dragging) postDragNotice(window, EDFN_ENDDRAG);
         kitFreeRecord(window);
         return 0;
     case WM_PAINT:
@@ -268,6 +276,7 @@ LRESULT CALLBACK editFieldWindowProc(HWND window, UINT message, WPARAM wParam, L
         s->lastX = static_cast<int16_t>(LOWORD(lParam));
         s->lastY = static_cast<int16_t>(HIWORD(lParam));
         s->verticalAxis = 0;  // a drag starts on the horizontal axis
+        if (!s->dragging) postDragNotice(window, EDFN_BEGINDRAG);
         s->dragging = 1;
         SetCapture(window);
         SetFocus(window);

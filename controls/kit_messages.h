@@ -38,12 +38,22 @@ constexpr UINT SLDM_SETTHUMBIMAGE = WM_USER + 1112;
 constexpr UINT SLDN_ENDCHANGE = WM_USER + 1113;
 constexpr UINT SLDM_SETTRACK = WM_USER + 1114;
 constexpr UINT SLDM_SETTHUMBLENGTH = WM_USER + 1115;
+// Sent when a press starts a drag and when the drag ends (release, lost
+// capture or the slider's destruction), whether or not it moved: the owner
+// brackets the drag's changes as one gesture.
+constexpr UINT SLDN_BEGINDRAG = WM_USER + 1116;
+constexpr UINT SLDN_ENDDRAG = WM_USER + 1117;
 
 // Edit field
 constexpr UINT EDFN_STEP = WM_USER + 1201;
 constexpr UINT EDFM_SETACCEL = WM_USER + 1202;
 constexpr UINT EDFM_SETOPTIONS = WM_USER + 1203;
 constexpr UINT EDFM_SETIMAGE = WM_USER + 1206;
+// Posted like EDFN_STEP (id in the low word, field in lParam) when a press
+// starts a drag and when it ends; posted, so they arrive in order with the
+// drag's steps.
+constexpr UINT EDFN_BEGINDRAG = WM_USER + 1207;
+constexpr UINT EDFN_ENDDRAG = WM_USER + 1208;
 constexpr WORD EDFN_COMMIT = EN_CHANGE;  // WM_COMMAND code 0x300: inline text committed
 
 // Meter

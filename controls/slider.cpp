@@ -213,8 +213,13 @@ void handleWheel(HWND window, SliderState* s, WPARAM wParam) {
     sendEndChange(window);
 }
 
+void sendDragNotice(HWND window, UINT notice) {
+    SendMessageA(GetParent(window), notice, 0, reinterpret_cast<LPARAM>(window));
+}
+
 void handlePress(HWND window, SliderState* s, LPARAM lParam) {
     int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    const bool starts = !s->dragging;
     s->dragging = 1;
     s->lastCoordinate = static_cast<int16_t>(s->vertical ? y : x);
     repaintNow(window);
@@ -229,6 +234,7 @@ void handlePress(HWND window, SliderState* s, LPARAM lParam) {
     ClientToScreen(window, &press);
     s->pressPoint = press;
     SetFocus(window);
+    if (starts) sendDragNotice(window, SLDN_BEGINDRAG);
     if (s->vertical)
         s->grabbedThumb = y >= s->thumbPixel - kGripVerticalTop && y < s->thumbPixel - kGripVerticalBottom;
     else
@@ -327,6 +333,7 @@ void endDrag(HWND window, SliderState* s, bool releaseCapture) {
         sendEndChange(window);
     }
     SetCursor(cursor);
+    sendDragNotice(window, SLDN_ENDDRAG);
 }
 
 LRESULT create(HWND window, LPARAM lParam) {
@@ -369,7 +376,11 @@ LRESULT CALLBACK sliderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 
     switch (message) {
     case WM_DESTROY:
-        if (s->dragging) SetCursor(s->savedCursor);
+        if (s->dragging) {
+            SetCursor(s->savedCursor);
+            s->dragging = 0;
+            sendDragNotice(window, SLDN_ENDDRAG);
+        }
         kitFreeRecord(window);
         return 0;
     case WM_PAINT:

@@ -125,7 +125,7 @@ void GateEditor::runSetupMenu() {
 
 void GateEditor::resetControls() {
     markUndo(kUndoTagCommand);
-    for (int32_t i = 0; i < kNumParams; ++i) setControlValue(controlIdOfParameter(i), editorDefault(i));
+    for (int32_t i = 0; i < kNumParams; ++i) applyOnce(controlIdOfParameter(i), editorDefault(i));
     refreshControls(0);
 }
 
@@ -138,7 +138,7 @@ void GateEditor::applyPresetData(const char* text) {
     if (count == 0) return;
     for (int32_t i = count; i < kNumParams; ++i) values[i] = editorDefault(i);
     markUndo(kUndoTagCommand);
-    for (int32_t i = 0; i < kNumParams; ++i) setControlValue(controlIdOfParameter(i), values[i]);
+    for (int32_t i = 0; i < kNumParams; ++i) applyOnce(controlIdOfParameter(i), values[i]);
     refreshControls(0);
 }
 

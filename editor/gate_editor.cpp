@@ -134,6 +134,7 @@ void GateEditor::close() {
         DestroyWindow(window);  // WM_DESTROY releases everything made at open
         window = nullptr;
     }
+    endAllGestures();
     // Without a window (a failed creation) the resources are still ours.
     destroyResources();
     if (--openEditors == 0) {
@@ -203,6 +204,7 @@ LRESULT GateEditor::onEraseBackground(HDC dc) {
 }
 
 void GateEditor::onTimer() {
+    endIdleRuns();
     updateClipLights();
     if (firstTick) onFirstTick();
     refreshMeters();
@@ -218,6 +220,7 @@ LRESULT GateEditor::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, kMeterTimerId);
+        endAllGestures();  // a drag or run cut off by the window's end
         destroyResources();
         break;
     case WM_NCDESTROY:
@@ -233,6 +236,18 @@ LRESULT GateEditor::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return onSliderChanged(static_cast<int32_t>(wParam), reinterpret_cast<HWND>(lParam));
     case SLDN_DBLCLK:
         return onSliderDoubleClick(static_cast<int>(wParam));
+    case SLDN_BEGINDRAG:
+        holdGesture(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+        return 0;
+    case SLDN_ENDDRAG:
+        releaseGesture(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+        return 0;
+    case EDFN_BEGINDRAG:
+        holdGesture(LOWORD(wParam));
+        return 0;
+    case EDFN_ENDDRAG:
+        releaseGesture(LOWORD(wParam));
+        return 0;
     case EDFN_STEP:
         return onEditStep(static_cast<int16_t>(HIWORD(wParam)), reinterpret_cast<HWND>(lParam));
     case kMsgGetPresetData:

@@ -124,6 +124,8 @@ public:
 
     // Records the undo step for an edit of control id (see editor_binding.cpp).
     void markUndo(int32_t id);
+    // Ends every gesture still open towards the host (window closing).
+    void endAllGestures();
     // Brings the controls of one id (0 = all) in line with the control values.
     void refreshControls(int id);
     void refreshMeters();
@@ -167,6 +169,25 @@ private:
     void showHelp();
     LRESULT onGetPresetData(WPARAM wParam);
 
+    // Gestures towards the host (editor_binding.cpp): each parameter has at
+    // most one open begin/end bracket at a time.
+    enum GestureKind : int { kGestureNone, kGestureOnce, kGestureRun, kGestureHeld };
+    struct Gesture {
+        int kind;       // GestureKind
+        int owner;      // control id that opened or last continued it
+        HWND focus;     // focus window at the last step of a run
+        DWORD lastStep; // tick count of the last step of a run
+        uint32_t serial;
+    };
+    uint32_t openGesture(int32_t index, int kind, int owner);
+    void closeGesture(int32_t index);
+    void holdGesture(int id);
+    void releaseGesture(int id);
+    void applyValue(int id, int32_t value, int kind);
+    void endRun(int32_t index);
+    void endIdleRuns();
+    void applyOnce(int id, int32_t value);
+
     void applySilently(const int32_t* values);
     void exchangeWithCurrent(int32_t* values);
     void setLight(int id, int indicator);
@@ -188,6 +209,8 @@ private:
     bool firstTick = true;
     bool firstPaint = false;
     const SkinImage* images[kEditorImageCount] = {};
+    Gesture gestures[kNumParams] = {};
+    uint32_t gestureSerial = 0;
 };
 
 // The editor factory the library entry registers with the effect

@@ -75,6 +75,13 @@ public:
     void setEditor(AEffEditor* e);
     AEffEditor* getEditor() const { return editor; }
 
+    // Bracket one user gesture on a parameter for the host's touch
+    // automation: beginEdit, the gesture's audioMasterAutomate reports, then
+    // endEdit. The host's answer is returned and means nothing to us; pairing
+    // them is the caller's task.
+    intptr_t beginEdit(int32_t index) { return callHost(audioMasterBeginEdit, index); }
+    intptr_t endEdit(int32_t index) { return callHost(audioMasterEndEdit, index); }
+
 protected:
     intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f);

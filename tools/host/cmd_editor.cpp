@@ -41,7 +41,9 @@ void editorUsage() {
                  "  --block FRAMES       block size (default 512)\n"
                  "  --screenshot FILE    write a PNG of the editor window ...\n"
                  "  --after MS           ... this long after opening (default 1500), then quit\n"
-                 "  --duration MS        quit after this long (default: when the window closes)\n");
+                 "  --duration MS        quit after this long (default: when the window closes)\n"
+                 "  --callbacks          print every call the plug-in makes to the host, such as the\n"
+                 "                       beginEdit / automate / endEdit of each gesture\n");
 }
 
 // ---- Audio sources -----------------------------------------------------------
@@ -188,6 +190,34 @@ struct Frame {
 
 Frame frame;
 
+// --callbacks: one line per host call. Parameter changes show the
+// parameter's name and display text, read back from the plug-in as hosts do.
+void printHostCall(AEffect* effect, const HostCall& call) {
+    const char* name = hostOpcodeName(call.opcode);
+    char opcode[16];
+    if (!name) {
+        std::snprintf(opcode, sizeof(opcode), "opcode %d", (int)call.opcode);
+        name = opcode;
+    }
+    const bool parameter = call.opcode == audioMasterAutomate || call.opcode == audioMasterBeginEdit ||
+                           call.opcode == audioMasterEndEdit;
+    if (!parameter || !effect || call.index < 0 || call.index >= effect->numParams) {
+        std::printf("host  %-10s index %d value %ld\n", name, (int)call.index, (long)call.value);
+    } else {
+        char param[64] = {}, display[64] = {}, label[64] = {};
+        dispatch(effect, effGetParamName, call.index, 0, param);
+        if (call.opcode == audioMasterAutomate) {
+            dispatch(effect, effGetParamDisplay, call.index, 0, display);
+            dispatch(effect, effGetParamLabel, call.index, 0, label);
+            std::printf("host  %-10s %2d %-10s %.6f  %s %s\n", name, (int)call.index, param, call.opt, display,
+                        label);
+        } else {
+            std::printf("host  %-10s %2d %s\n", name, (int)call.index, param);
+        }
+    }
+    std::fflush(stdout);
+}
+
 void closeEditor(HWND window) {
     if (frame.editorOpen) {
         frame.editorOpen = false;
@@ -259,6 +289,8 @@ int runEditor(int argc, char** argv) {
             rate = (float)std::atof(argv[++i]);
         } else if (!std::strcmp(a, "--block") && more) {
             block = std::atoi(argv[++i]);
+        } else if (!std::strcmp(a, "--callbacks")) {
+            hostState().observer = printHostCall;
         } else if (!std::strcmp(a, "--param") && more) {
             const char* setting = argv[++i];
             const char* equals = std::strchr(setting, '=');

@@ -16,7 +16,8 @@ const Command kCommands[] = {
     {"info", runInfo, "info [--plugin PATH]: load the plug-in and print what a host sees"},
     {"render", runRender, "render IN.wav OUT.wav [options]: process a file offline (render --help)"},
     {"demo", runDemo, "demo OUT.wav [--rate R] [--seconds S] [--seed N]: write the synthesised demo clip"},
-    {"editor", runEditor, "editor [options]: open the editor in a host window (editor --help)"},
+    {"editor", runEditor,
+     "editor [options]: open the editor in a host window; --callbacks prints the host calls (editor --help)"},
     {"stress", runStress, "stress [--seed N] [--rounds N] [--plugin PATH]: abuse the plug-in as bad hosts do"},
 };
 

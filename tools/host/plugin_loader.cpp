@@ -14,8 +14,27 @@ HostState& hostState() {
     return state;
 }
 
-intptr_t VSTCALL hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
+const char* hostOpcodeName(int32_t opcode) {
+    switch (opcode) {
+    case audioMasterAutomate: return "automate";
+    case audioMasterVersion: return "version";
+    case audioMasterCurrentId: return "currentId";
+    case audioMasterIdle: return "idle";
+    case 13: return "ioChanged";
+    case 15: return "sizeWindow";
+    case 16: return "getSampleRate";
+    case 17: return "getBlockSize";
+    case 23: return "getCurrentProcessLevel";
+    case 37: return "canDo";
+    case audioMasterBeginEdit: return "beginEdit";
+    case audioMasterEndEdit: return "endEdit";
+    default: return nullptr;
+    }
+}
+
+intptr_t VSTCALL hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void*, float opt) {
     HostState& s = hostState();
+    if (s.observer) s.observer(effect, HostCall{opcode, index, value, opt});
     switch (opcode) {
     case audioMasterVersion:
         return s.versionAnswer;
@@ -28,6 +47,9 @@ intptr_t VSTCALL hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t,
         return (intptr_t)s.sampleRate;
     case 17:  // audioMasterGetBlockSize
         return s.blockSize;
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+        return 1;  // we follow gestures (and show them with editor --callbacks)
     default:
         return 0;
     }

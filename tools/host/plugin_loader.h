@@ -12,6 +12,18 @@ struct HostParameterEvent {
     float value;
 };
 
+// One call the plug-in made to our host callback.
+struct HostCall {
+    int32_t opcode;
+    int32_t index;
+    intptr_t value;
+    float opt;
+};
+
+// The customary name of a host-callback opcode ("automate", "beginEdit"), or
+// null for one we have no name for.
+const char* hostOpcodeName(int32_t opcode);
+
 // What our host answers and records; shared by every command.
 struct HostState {
     int32_t versionAnswer = 2400;
@@ -20,6 +32,9 @@ struct HostState {
     int32_t automateCount = 0;
     int32_t lastAutomateIndex = -1;
     float lastAutomateValue = 0.0f;
+    // Called with every host call as it arrives, on the plug-in's thread,
+    // when set (gatehost editor --callbacks).
+    void (*observer)(AEffect* effect, const HostCall& call) = nullptr;
 };
 
 HostState& hostState();
