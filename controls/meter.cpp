@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "controls/control_proc.h"
 #include "controls/gdi_count.h"
 
 namespace {
@@ -126,7 +127,7 @@ PictureKey pictureKey(HWND window, const MeterState* state) {
 }
 
 // Brings the off-screen picture up to date and copies it to target.
-void paintMeter(HWND window, MeterState* state, HDC target) {
+void paintMeter(HWND window, MeterState* state, HDC target, const RECT*) {
     if (!target) return;
     RECT client;
     GetClientRect(window, &client);
@@ -173,9 +174,7 @@ void writeThrough(WPARAM pointerA, LPARAM pointerB, int a, int b) {
     if (int* out = reinterpret_cast<int*>(pointerB)) *out = b;
 }
 
-LRESULT onCreate(HWND window) {
-    MeterState* state = kitCreateRecord<MeterState>(window);
-    if (!state) return -1;
+void initialise(HWND window, MeterState* state, LPARAM) {
     DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
     state->levelA = state->levelB = kMeterSilence;
     state->bottom = 0;
@@ -188,30 +187,12 @@ LRESULT onCreate(HWND window) {
     state->split = (style & kMeterStyleSplit) ? 1 : 0;
     state->needle = (style & kMeterStyleNeedle) ? 1 : 0;
     state->fall = kMeterDefaultFall;
-    return 0;
 }
 
-}  // namespace
+void release(HWND, MeterState* state) { releaseBuffer(state); }
 
-LRESULT CALLBACK meterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) return onCreate(window);
-    MeterState* state = kitRecord<MeterState>(window);
-    if (!state) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT handleMessage(HWND window, MeterState* state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DESTROY:
-        releaseBuffer(state);
-        kitFreeRecord(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        ScopedPaint paint(window);
-        paintMeter(window, state, paint);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        paintMeter(window, state, reinterpret_cast<HDC>(wParam));
-        return 0;
     case MTRM_SETRANGE:
         state->bottom = static_cast<int>(wParam);
         state->top = static_cast<int>(lParam);
@@ -246,4 +227,14 @@ LRESULT CALLBACK meterWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
+}
+
+// The picture lives in the record's own off-screen context, so the meter
+// paints by itself rather than through a fresh double buffer.
+const KitControlClass<MeterState> kMeter = {initialise, release, nullptr, paintMeter, handleMessage};
+
+}  // namespace
+
+LRESULT CALLBACK meterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return kitControlProc(kMeter, window, message, wParam, lParam);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "controls/control_proc.h"
 #include "controls/gdi_count.h"
 #include "controls/kit.h"
 #include "controls/module.h"
@@ -329,9 +330,7 @@ void endDrag(HWND window, SliderState* s, bool releaseCapture) {
     SetCursor(cursor);
 }
 
-LRESULT create(HWND window, LPARAM lParam) {
-    SliderState* s = kitCreateRecord<SliderState>(window);
-    if (!s) return -1;
+void initialise(HWND window, SliderState* s, LPARAM lParam) {
     LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
     s->vertical = (style & kSliderVertical) != 0;
     s->bitmapStyle = (style & kSliderBitmapStyle) != 0;
@@ -342,7 +341,11 @@ LRESULT create(HWND window, LPARAM lParam) {
     s->paintTwice = 1;
     ScopedWindowDC screen(nullptr);
     s->faceColour = screen && GetDeviceCaps(screen, BITSPIXEL) > 8 ? 0x989898 : 0x808080;
-    return 0;
+}
+
+// A slider destroyed mid-drag gives the pointer back.
+void release(HWND, SliderState* s) {
+    if (s->dragging) SetCursor(s->savedCursor);
 }
 
 void setRange(HWND window, SliderState* s, int minimum, int maximum) {
@@ -359,24 +362,10 @@ void setRange(HWND window, SliderState* s, int minimum, int maximum) {
     repaintNow(window);
 }
 
-}  // namespace
-
-LRESULT CALLBACK sliderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) return create(window, lParam);
-    SliderState* s = stateOf(window);
-    if (!s) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT handleMessage(HWND window, SliderState* s, UINT message, WPARAM wParam, LPARAM lParam) {
     int value = static_cast<int>(static_cast<INT_PTR>(wParam));
 
     switch (message) {
-    case WM_DESTROY:
-        if (s->dragging) SetCursor(s->savedCursor);
-        kitFreeRecord(window);
-        return 0;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return kitPaint(window, message, wParam, drawSlider);
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
 
@@ -436,4 +425,12 @@ LRESULT CALLBACK sliderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+const KitControlClass<SliderState> kSlider = {initialise, release, drawSlider, nullptr, handleMessage};
+
+}  // namespace
+
+LRESULT CALLBACK sliderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return kitControlProc(kSlider, window, message, wParam, lParam);
 }
