@@ -126,8 +126,11 @@ PictureKey pictureKey(HWND window, const MeterState* state) {
     return key;
 }
 
-// Brings the off-screen picture up to date and copies it to target.
-void paintMeter(HWND window, MeterState* state, HDC target, const RECT*) {
+// Brings the off-screen picture up to date and copies it to target. shown is
+// the part of the window a WM_PAINT repaints, null when the picture goes to
+// another context (WM_PRINTCLIENT): only what reaches the window itself may
+// be recorded as shown.
+void paintMeter(HWND window, MeterState* state, HDC target, const RECT* shown) {
     if (!target) return;
     RECT client;
     GetClientRect(window, &client);
@@ -146,9 +149,19 @@ void paintMeter(HWND window, MeterState* state, HDC target, const RECT*) {
     }
     HDC dc = state->bufferContext;
     const PictureKey key = pictureKey(window, state);
-    state->shownBar = key.bar;
-    state->shownHold = key.hold;
-    state->shownValid = 1;
+    if (shown) {
+        const bool whole = shown->left <= 0 && shown->top <= 0 && shown->right >= width && shown->bottom >= height;
+        const bool unchanged = state->shownValid && key.bar == state->shownBar && key.hold == state->shownHold;
+        if (whole) {
+            state->shownBar = key.bar;
+            state->shownHold = key.hold;
+            state->shownValid = 1;
+        } else if (!unchanged) {
+            // Part of the window now shows the new picture and the rest the
+            // old one: the next update must repaint.
+            state->shownValid = 0;
+        }
+    }
     if (state->unlitImage && state->litImage) {
         blendSkinImage(dc, 0, 0, width, height, state->unlitImage, 255, 0, 0);
         if (state->vertical)
