@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "controls/control_proc.h"
 #include "controls/gdi_count.h"
 #include "controls/kit.h"
 #include "controls/module.h"
@@ -216,12 +217,9 @@ bool handleKey(HWND window, WPARAM key) {
     return false;
 }
 
-LRESULT create(HWND window, LPARAM lParam) {
-    EditFieldState* s = kitCreateRecord<EditFieldState>(window);
-    if (!s) return -1;
+void initialise(HWND window, EditFieldState* s, LPARAM lParam) {
     s->accelerated = (GetWindowLongPtrA(window, GWL_STYLE) & kEditNoAcceleration) ? 0 : 1;
     s->skin = kitSkinFromCreate(lParam);
-    return 0;
 }
 
 // An identical text changes nothing and does not repaint.
@@ -234,23 +232,8 @@ LRESULT setText(HWND window, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, WM_SETTEXT, wParam, lParam);
 }
 
-}  // namespace
-
-LRESULT CALLBACK editFieldWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) return create(window, lParam);
-    EditFieldState* s = stateOf(window);
-    if (!s) return DefWindowProcA(window, message, wParam, lParam);
-
+LRESULT handleMessage(HWND window, EditFieldState* s, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DESTROY:
-        if (s->dragging) postDragNotice(window, EDFN_ENDDRAG);
-        kitFreeRecord(window);
-        return 0;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return kitPaint(window, message, wParam, drawField);
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case WM_SETTEXT:
@@ -314,4 +297,17 @@ LRESULT CALLBACK editFieldWindowProc(HWND window, UINT message, WPARAM wParam, L
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A field destroyed mid-drag ends the drag for its parent.
+void release(HWND window, EditFieldState* s) {
+    if (s->dragging) postDragNotice(window, EDFN_ENDDRAG);
+}
+
+const KitControlClass<EditFieldState> kEditField = {initialise, release, drawField, nullptr, handleMessage};
+
+}  // namespace
+
+LRESULT CALLBACK editFieldWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return kitControlProc(kEditField, window, message, wParam, lParam);
 }

@@ -1,6 +1,7 @@
 // The gate graph: geometry and drawing.
 #include "controls/gate_graph.h"
 
+#include "controls/control_proc.h"
 #include "controls/skin.h"
 
 GateGraphGeometry gateGraphGeometry(const GateGraphState& values, int width, int height) {
@@ -47,31 +48,17 @@ void drawGraph(HWND window, HDC dc, int width, int height) {
     polyline(dc, envelope, 6, kGraphEnvelopeColour);
 }
 
-}  // namespace
+void initialise(HWND, GateGraphState* state, LPARAM lParam) {
+    state->attack = kGraphInitialAttack;
+    state->release = kGraphInitialRelease;
+    state->hold = kGraphInitialHold;
+    state->duck = 0;
+    state->lookahead = kGraphInitialLookahead;
+    state->skin = kitSkinFromCreate(lParam);
+}
 
-LRESULT CALLBACK gateGraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        GateGraphState* state = kitCreateRecord<GateGraphState>(window);
-        if (!state) return -1;
-        state->attack = kGraphInitialAttack;
-        state->release = kGraphInitialRelease;
-        state->hold = kGraphInitialHold;
-        state->duck = 0;
-        state->lookahead = kGraphInitialLookahead;
-        state->skin = kitSkinFromCreate(lParam);
-        return 0;
-    }
-    GateGraphState* state = kitRecord<GateGraphState>(window);
-    if (!state) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT handleMessage(HWND window, GateGraphState* state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DESTROY:
-        kitFreeRecord(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return kitPaint(window, message, wParam, drawGraph);
     case GRFM_SETATTACK:
         state->attack = static_cast<int>(wParam);
         return 0;
@@ -90,4 +77,12 @@ LRESULT CALLBACK gateGraphWindowProc(HWND window, UINT message, WPARAM wParam, L
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
+}
+
+const KitControlClass<GateGraphState> kGateGraph = {initialise, nullptr, drawGraph, nullptr, handleMessage};
+
+}  // namespace
+
+LRESULT CALLBACK gateGraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return kitControlProc(kGateGraph, window, message, wParam, lParam);
 }

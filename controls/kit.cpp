@@ -85,16 +85,6 @@ void kitPaintBuffered(HWND window, HDC target, KitDrawFunction draw) {
     BitBlt(target, 0, 0, width, height, buffer, 0, 0, SRCCOPY);
 }
 
-LRESULT kitPaint(HWND window, UINT message, WPARAM wParam, KitDrawFunction draw) {
-    if (message == WM_PRINTCLIENT) {
-        kitPaintBuffered(window, reinterpret_cast<HDC>(wParam), draw);
-        return 0;
-    }
-    ScopedPaint paint(window);
-    kitPaintBuffered(window, paint, draw);
-    return 0;
-}
-
 KitTextFont::KitTextFont(HDC dc, HFONT chosen) : dc_(dc), made_(nullptr), previous_(nullptr) {
     HGDIOBJ font = chosen;
     if (!font) {

@@ -36,10 +36,10 @@ void unregisterKitClasses();
 int registerGraphClass();
 void unregisterGraphClass();
 
-// State record in window word 0. WM_CREATE calls kitCreateRecord (a zeroed
-// record, stored in word 0; null when out of memory, and WM_CREATE must then
-// return -1); WM_DESTROY releases what the record owns and calls
-// kitFreeRecord. Records are plain data, so zeroing them is their reset.
+// State record in window word 0, made and freed by kitControlProc
+// (controls/control_proc.h): kitCreateRecord at WM_CREATE (a zeroed record,
+// stored in word 0; null when out of memory), kitFreeRecord at WM_DESTROY.
+// Records are plain data, so zeroing them is their reset.
 template <typename Record>
 Record* kitCreateRecord(HWND window) {
     static_assert(std::is_trivially_copyable<Record>::value, "kit records are plain data");
@@ -66,9 +66,6 @@ void kitInvalidate(HWND window, int repaintNow);
 // of the client size; the result goes to target with one BitBlt.
 typedef void (*KitDrawFunction)(HWND window, HDC buffer, int width, int height);
 void kitPaintBuffered(HWND window, HDC target, KitDrawFunction draw);
-// Handles WM_PAINT (BeginPaint/EndPaint) and WM_PRINTCLIENT (wParam is the
-// target context) with kitPaintBuffered; returns 0.
-LRESULT kitPaint(HWND window, UINT message, WPARAM wParam, KitDrawFunction draw);
 
 // Selects the kit's text font into dc for the scope: the stock
 // DEFAULT_GUI_FONT when the device has 96 pixels per logical inch, else an

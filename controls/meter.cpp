@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "controls/control_proc.h"
 #include "controls/gdi_count.h"
 
 namespace {
@@ -125,8 +126,11 @@ PictureKey pictureKey(HWND window, const MeterState* state) {
     return key;
 }
 
-// Brings the off-screen picture up to date and copies it to target.
-void paintMeter(HWND window, MeterState* state, HDC target) {
+// Brings the off-screen picture up to date and copies it to target. shown is
+// the part of the window a WM_PAINT repaints, null when the picture goes to
+// another context (WM_PRINTCLIENT): only what reaches the window itself may
+// be recorded as shown.
+void paintMeter(HWND window, MeterState* state, HDC target, const RECT* shown) {
     if (!target) return;
     RECT client;
     GetClientRect(window, &client);
@@ -145,9 +149,19 @@ void paintMeter(HWND window, MeterState* state, HDC target) {
     }
     HDC dc = state->bufferContext;
     const PictureKey key = pictureKey(window, state);
-    state->shownBar = key.bar;
-    state->shownHold = key.hold;
-    state->shownValid = 1;
+    if (shown) {
+        const bool whole = shown->left <= 0 && shown->top <= 0 && shown->right >= width && shown->bottom >= height;
+        const bool unchanged = state->shownValid && key.bar == state->shownBar && key.hold == state->shownHold;
+        if (whole) {
+            state->shownBar = key.bar;
+            state->shownHold = key.hold;
+            state->shownValid = 1;
+        } else if (!unchanged) {
+            // Part of the window now shows the new picture and the rest the
+            // old one: the next update must repaint.
+            state->shownValid = 0;
+        }
+    }
     if (state->unlitImage && state->litImage) {
         blendSkinImage(dc, 0, 0, width, height, state->unlitImage, 255, 0, 0);
         if (state->vertical)
@@ -173,9 +187,7 @@ void writeThrough(WPARAM pointerA, LPARAM pointerB, int a, int b) {
     if (int* out = reinterpret_cast<int*>(pointerB)) *out = b;
 }
 
-LRESULT onCreate(HWND window) {
-    MeterState* state = kitCreateRecord<MeterState>(window);
-    if (!state) return -1;
+void initialise(HWND window, MeterState* state, LPARAM) {
     DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
     state->levelA = state->levelB = kMeterSilence;
     state->bottom = 0;
@@ -188,30 +200,12 @@ LRESULT onCreate(HWND window) {
     state->split = (style & kMeterStyleSplit) ? 1 : 0;
     state->needle = (style & kMeterStyleNeedle) ? 1 : 0;
     state->fall = kMeterDefaultFall;
-    return 0;
 }
 
-}  // namespace
+void release(HWND, MeterState* state) { releaseBuffer(state); }
 
-LRESULT CALLBACK meterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) return onCreate(window);
-    MeterState* state = kitRecord<MeterState>(window);
-    if (!state) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT handleMessage(HWND window, MeterState* state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DESTROY:
-        releaseBuffer(state);
-        kitFreeRecord(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        ScopedPaint paint(window);
-        paintMeter(window, state, paint);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        paintMeter(window, state, reinterpret_cast<HDC>(wParam));
-        return 0;
     case MTRM_SETRANGE:
         state->bottom = static_cast<int>(wParam);
         state->top = static_cast<int>(lParam);
@@ -246,4 +240,14 @@ LRESULT CALLBACK meterWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
+}
+
+// The picture lives in the record's own off-screen context, so the meter
+// paints by itself rather than through a fresh double buffer.
+const KitControlClass<MeterState> kMeter = {initialise, release, nullptr, paintMeter, handleMessage};
+
+}  // namespace
+
+LRESULT CALLBACK meterWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return kitControlProc(kMeter, window, message, wParam, lParam);
 }

@@ -39,7 +39,8 @@ struct MeterState {
     const SkinImage* litImage;
     HGDIOBJ bufferPrevious;  // what bufferContext held before bufferBitmap
     // What the window last showed, as the rows or columns the picture is made
-    // of: an update that would draw the same pixels skips the repaint.
+    // of: an update that would draw the same pixels skips the repaint. Only a
+    // WM_PAINT of the whole window records it.
     int shownValid;
     int shownBar, shownHold;
 };

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "controls/control_proc.h"
 #include "controls/gdi_count.h"
 #include "controls/module.h"
 
@@ -114,9 +115,7 @@ void drawButton(HWND window, HDC dc, int width, int height) {
 
 void notify(HWND window, WORD code) { kitSendCommand(window, code); }
 
-LRESULT onCreate(HWND window, LPARAM lParam) {
-    PushButtonState* state = kitCreateRecord<PushButtonState>(window);
-    if (!state) return -1;
+void initialise(HWND window, PushButtonState* state, LPARAM lParam) {
     DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
     state->hasArrow = (style & kButtonStyleArrow) ? 1 : 0;
     state->hasSideGlyph = (style & kButtonStyleSideGlyph) ? 1 : 0;
@@ -125,8 +124,9 @@ LRESULT onCreate(HWND window, LPARAM lParam) {
     state->skin = kitSkinFromCreate(lParam);
     const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
     if (create && create->lpszName) state->caption = copyText(create->lpszName);
-    return 0;
 }
+
+void release(HWND, PushButtonState* state) { free(state->caption); }
 
 LRESULT onSetText(HWND window, PushButtonState* state, WPARAM wParam, LPARAM lParam) {
     const char* text = reinterpret_cast<const char*>(lParam);
@@ -146,23 +146,88 @@ bool pointerInside(HWND window, LPARAM lParam) {
     return x < static_cast<unsigned>(client.right) && y < static_cast<unsigned>(client.bottom);
 }
 
-}  // namespace
+// WM_LBUTTONDOWN and WM_LBUTTONDBLCLK, also sent by the space bar.
+LRESULT onPress(HWND window, PushButtonState* state, UINT message) {
+    state->pressedLook = 1;
+    kitInvalidate(window, 1);
+    if (state->pressSource == kPressNone) state->pressSource = kPressMouse;
+    state->inside = 1;
+    SetCapture(window);
+    SetFocus(window);
+    notify(window, message == WM_LBUTTONDBLCLK && state->reportDoubleClick ? BTNN_DBLPRESSED : BTNN_PRESSED);
+    return 0;
+}
 
-LRESULT CALLBACK pushButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) return onCreate(window, lParam);
-    PushButtonState* state = kitRecord<PushButtonState>(window);
-    if (!state) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT onMouseMove(HWND window, PushButtonState* state, LPARAM lParam) {
+    if (state->pressSource != kPressMouse) return 0;
+    int inside = pointerInside(window, lParam) ? 1 : 0;
+    if (inside == state->inside) return 0;
+    state->inside = inside;
+    state->pressedLook = inside;
+    kitInvalidate(window, 1);
+    notify(window, inside ? BTNN_ENTER : BTNN_LEAVE);
+    return 0;
+}
 
+// WM_LBUTTONUP: the end of a press, by the mouse, the space bar or BTNM_RELEASE.
+LRESULT onRelease(HWND window, PushButtonState* state) {
+    if (state->pressSource == kPressNone) return 0;
+    state->pressSource = kPressNone;
+    ReleaseCapture();
+    state->pressedLook = 0;
+    kitInvalidate(window, 1);
+    if (state->inside) notify(window, BTNN_CLICKED);
+    return 0;
+}
+
+LRESULT onKeyDown(HWND window, PushButtonState* state, WPARAM wParam, LPARAM lParam) {
+    if (wParam != VK_SPACE) return DefWindowProcA(window, WM_KEYDOWN, wParam, lParam);
+    state->pressSource = kPressSpace;
+    SendMessageA(window, WM_LBUTTONDOWN, 0, 0);
+    return 0;
+}
+
+LRESULT onKeyUp(HWND window, PushButtonState* state, WPARAM wParam) {
+    // Only the space bar clicks: releasing any other key cancels the press.
+    if (wParam != VK_SPACE) state->inside = 0;
+    SendMessageA(window, WM_LBUTTONUP, 0, 0);
+    return 0;
+}
+
+LRESULT onSetLit(HWND window, PushButtonState* state, WPARAM wParam, LPARAM lParam) {
+    if (static_cast<int>(wParam) == state->lit && lParam == 0) return 0;
+    state->lit = static_cast<int>(wParam);
+    kitInvalidate(window, lParam != 0);
+    return 0;
+}
+
+LRESULT onSetGlyph(HWND window, PushButtonState* state, WPARAM wParam, LPARAM lParam) {
+    if (static_cast<int>(wParam) != state->glyphId) {
+        state->glyphId = static_cast<int>(wParam);
+        kitInvalidate(window, lParam != 0);
+    }
+    return 0;
+}
+
+LRESULT onSetInsets(PushButtonState* state, WPARAM wParam, LPARAM lParam) {
+    const RECT* insets = reinterpret_cast<const RECT*>(wParam);
+    if (insets) state->focusInsets = *insets;
+    state->litRegionFlag = static_cast<int>(lParam);
+    return 0;
+}
+
+// BTNM_RELEASE: the press ends as if the button went up, and a left-button
+// message already queued for this button (the click that closed a menu the
+// press opened) is dropped.
+LRESULT onForceRelease(HWND window) {
+    SendMessageA(window, WM_LBUTTONUP, 0, 0);
+    MSG queued;
+    PeekMessageA(&queued, window, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_REMOVE);
+    return 0;
+}
+
+LRESULT handleMessage(HWND window, PushButtonState* state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DESTROY:
-        free(state->caption);
-        kitFreeRecord(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return kitPaint(window, message, wParam, drawButton);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_UNDEFPUSHBUTTON;
     case WM_SETFOCUS:
@@ -177,52 +242,20 @@ LRESULT CALLBACK pushButtonWindowProc(HWND window, UINT message, WPARAM wParam, 
 
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        state->pressedLook = 1;
-        kitInvalidate(window, 1);
-        if (state->pressSource == kPressNone) state->pressSource = kPressMouse;
-        state->inside = 1;
-        SetCapture(window);
-        SetFocus(window);
-        notify(window, message == WM_LBUTTONDBLCLK && state->reportDoubleClick ? BTNN_DBLPRESSED : BTNN_PRESSED);
-        return 0;
-    case WM_MOUSEMOVE: {
-        if (state->pressSource != kPressMouse) return 0;
-        int inside = pointerInside(window, lParam) ? 1 : 0;
-        if (inside == state->inside) return 0;
-        state->inside = inside;
-        state->pressedLook = inside;
-        kitInvalidate(window, 1);
-        notify(window, inside ? BTNN_ENTER : BTNN_LEAVE);
-        return 0;
-    }
+        return onPress(window, state, message);
+    case WM_MOUSEMOVE:
+        return onMouseMove(window, state, lParam);
     case WM_LBUTTONUP:
-        if (state->pressSource == kPressNone) return 0;
-        state->pressSource = kPressNone;
-        ReleaseCapture();
-        state->pressedLook = 0;
-        kitInvalidate(window, 1);
-        if (state->inside) notify(window, BTNN_CLICKED);
-        return 0;
+        return onRelease(window, state);
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE) {
-            state->pressSource = kPressSpace;
-            SendMessageA(window, WM_LBUTTONDOWN, 0, 0);
-            return 0;
-        }
-        return DefWindowProcA(window, message, wParam, lParam);
+        return onKeyDown(window, state, wParam, lParam);
     case WM_KEYUP:
-        // Only the space bar clicks: releasing any other key cancels the press.
-        if (wParam != VK_SPACE) state->inside = 0;
-        SendMessageA(window, WM_LBUTTONUP, 0, 0);
-        return 0;
+        return onKeyUp(window, state, wParam);
     case WM_RBUTTONDOWN:
         return SendMessageA(GetParent(window), BTNN_RBUTTONDOWN, GetDlgCtrlID(window), lParam);
 
     case BTNM_SETLIT:
-        if (static_cast<int>(wParam) == state->lit && lParam == 0) return 0;
-        state->lit = static_cast<int>(wParam);
-        kitInvalidate(window, lParam != 0);
-        return 0;
+        return onSetLit(window, state, wParam, lParam);
     case BTNM_GETLIT:
         return state->lit;
     case BTNM_REDRAW:
@@ -232,11 +265,7 @@ LRESULT CALLBACK pushButtonWindowProc(HWND window, UINT message, WPARAM wParam, 
         state->reportDoubleClick = static_cast<int>(wParam);
         return 0;
     case BTNM_SETGLYPH:
-        if (static_cast<int>(wParam) != state->glyphId) {
-            state->glyphId = static_cast<int>(wParam);
-            kitInvalidate(window, lParam != 0);
-        }
-        return 0;
+        return onSetGlyph(window, state, wParam, lParam);
     case BTNM_SETGLYPHKEY:
         state->glyphKey = static_cast<COLORREF>(wParam);
         return 0;
@@ -247,19 +276,19 @@ LRESULT CALLBACK pushButtonWindowProc(HWND window, UINT message, WPARAM wParam, 
         state->normalFace = reinterpret_cast<const SkinImage*>(wParam);
         state->pressedFace = reinterpret_cast<const SkinImage*>(lParam);
         return 0;
-    case BTNM_SETINSETS: {
-        const RECT* insets = reinterpret_cast<const RECT*>(wParam);
-        if (insets) state->focusInsets = *insets;
-        state->litRegionFlag = static_cast<int>(lParam);
-        return 0;
-    }
-    case BTNM_RELEASE: {
-        SendMessageA(window, WM_LBUTTONUP, 0, 0);
-        MSG queued;
-        PeekMessageA(&queued, window, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_REMOVE);
-        return 0;
-    }
+    case BTNM_SETINSETS:
+        return onSetInsets(state, wParam, lParam);
+    case BTNM_RELEASE:
+        return onForceRelease(window);
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
+}
+
+const KitControlClass<PushButtonState> kPushButton = {initialise, release, drawButton, nullptr, handleMessage};
+
+}  // namespace
+
+LRESULT CALLBACK pushButtonWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return kitControlProc(kPushButton, window, message, wParam, lParam);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "controls/control_proc.h"
 #include "controls/gdi_count.h"
 #include "controls/kit.h"
 #include "controls/module.h"
@@ -336,9 +337,7 @@ void endDrag(HWND window, SliderState* s, bool releaseCapture) {
     sendDragNotice(window, SLDN_ENDDRAG);
 }
 
-LRESULT create(HWND window, LPARAM lParam) {
-    SliderState* s = kitCreateRecord<SliderState>(window);
-    if (!s) return -1;
+void initialise(HWND window, SliderState* s, LPARAM lParam) {
     LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
     s->vertical = (style & kSliderVertical) != 0;
     s->bitmapStyle = (style & kSliderBitmapStyle) != 0;
@@ -349,7 +348,15 @@ LRESULT create(HWND window, LPARAM lParam) {
     s->paintTwice = 1;
     ScopedWindowDC screen(nullptr);
     s->faceColour = screen && GetDeviceCaps(screen, BITSPIXEL) > 8 ? 0x989898 : 0x808080;
-    return 0;
+}
+
+// A slider destroyed mid-drag gives the pointer back and ends the drag
+// for its parent.
+void release(HWND window, SliderState* s) {
+    if (!s->dragging) return;
+    SetCursor(s->savedCursor);
+    s->dragging = 0;
+    sendDragNotice(window, SLDN_ENDDRAG);
 }
 
 void setRange(HWND window, SliderState* s, int minimum, int maximum) {
@@ -366,28 +373,10 @@ void setRange(HWND window, SliderState* s, int minimum, int maximum) {
     repaintNow(window);
 }
 
-}  // namespace
-
-LRESULT CALLBACK sliderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) return create(window, lParam);
-    SliderState* s = stateOf(window);
-    if (!s) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT handleMessage(HWND window, SliderState* s, UINT message, WPARAM wParam, LPARAM lParam) {
     int value = static_cast<int>(static_cast<INT_PTR>(wParam));
 
     switch (message) {
-    case WM_DESTROY:
-        if (s->dragging) {
-            SetCursor(s->savedCursor);
-            s->dragging = 0;
-            sendDragNotice(window, SLDN_ENDDRAG);
-        }
-        kitFreeRecord(window);
-        return 0;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return kitPaint(window, message, wParam, drawSlider);
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
 
@@ -447,4 +436,12 @@ LRESULT CALLBACK sliderWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+const KitControlClass<SliderState> kSlider = {initialise, release, drawSlider, nullptr, handleMessage};
+
+}  // namespace
+
+LRESULT CALLBACK sliderWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return kitControlProc(kSlider, window, message, wParam, lParam);
 }

@@ -1,6 +1,7 @@
 // Static text and the two static image classes.
 #include "controls/static_controls.h"
 
+#include "controls/control_proc.h"
 #include "controls/gdi_count.h"
 #include "controls/module.h"
 #include "controls/skin.h"
@@ -36,25 +37,14 @@ void drawStaticImage(HWND window, HDC dc, int width, int height) {
            source, 0, 0, SRCCOPY);
 }
 
-LRESULT staticImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool reportsClicks) {
-    if (message == WM_CREATE) {
-        StaticImageState* state = kitCreateRecord<StaticImageState>(window);
-        if (!state) return -1;
-        state->skin = kitSkinFromCreate(lParam);
-        state->bitmapId = kNoStaticBitmap;
-        return 0;
-    }
-    StaticImageState* state = kitRecord<StaticImageState>(window);
-    if (!state) return DefWindowProcA(window, message, wParam, lParam);
+void initialiseImage(HWND, StaticImageState* state, LPARAM lParam) {
+    state->skin = kitSkinFromCreate(lParam);
+    state->bitmapId = kNoStaticBitmap;
+}
+
+LRESULT handleImage(HWND window, StaticImageState* state, UINT message, WPARAM wParam, LPARAM lParam,
+                    bool reportsClicks) {
     switch (message) {
-    case WM_DESTROY:
-        kitFreeRecord(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return kitPaint(window, message, wParam, drawStaticImage);
     case IMGM_SETBITMAP:
         state->bitmapId = static_cast<int>(wParam);
         kitInvalidate(window, 0);
@@ -69,26 +59,18 @@ LRESULT staticImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
     }
 }
 
-}  // namespace
+LRESULT handleClickableImage(HWND window, StaticImageState* state, UINT message, WPARAM wParam, LPARAM lParam) {
+    return handleImage(window, state, message, wParam, lParam, true);
+}
 
-LRESULT CALLBACK staticTextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        StaticTextState* state = kitCreateRecord<StaticTextState>(window);
-        if (!state) return -1;
-        state->skin = kitSkinFromCreate(lParam);
-        return 0;
-    }
-    StaticTextState* state = kitRecord<StaticTextState>(window);
-    if (!state) return DefWindowProcA(window, message, wParam, lParam);
+LRESULT handleNoHitImage(HWND window, StaticImageState* state, UINT message, WPARAM wParam, LPARAM lParam) {
+    return handleImage(window, state, message, wParam, lParam, false);
+}
+
+void initialiseText(HWND, StaticTextState* state, LPARAM lParam) { state->skin = kitSkinFromCreate(lParam); }
+
+LRESULT handleText(HWND window, StaticTextState* state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DESTROY:
-        kitFreeRecord(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return kitPaint(window, message, wParam, drawStaticText);
     case WM_SETTEXT: {
         LRESULT result = DefWindowProcA(window, message, wParam, lParam);
         kitInvalidate(window, 0);
@@ -109,10 +91,22 @@ LRESULT CALLBACK staticTextWindowProc(HWND window, UINT message, WPARAM wParam, 
     }
 }
 
+const KitControlClass<StaticTextState> kStaticText = {initialiseText, nullptr, drawStaticText, nullptr, handleText};
+const KitControlClass<StaticImageState> kStaticImage = {initialiseImage, nullptr, drawStaticImage, nullptr,
+                                                        handleClickableImage};
+const KitControlClass<StaticImageState> kStaticNoHitImage = {initialiseImage, nullptr, drawStaticImage, nullptr,
+                                                             handleNoHitImage};
+
+}  // namespace
+
+LRESULT CALLBACK staticTextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return kitControlProc(kStaticText, window, message, wParam, lParam);
+}
+
 LRESULT CALLBACK staticImageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return staticImageProc(window, message, wParam, lParam, true);
+    return kitControlProc(kStaticImage, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK staticNoHitImageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return staticImageProc(window, message, wParam, lParam, false);
+    return kitControlProc(kStaticNoHitImage, window, message, wParam, lParam);
 }

@@ -205,7 +205,10 @@ TEST_F(MeterTest, RepaintsAtOnceWhenThePictureChangesAndOnlyThen) {
     // Each step is one message; paints counts the WM_PAINTs it caused before
     // it returned. After every update the window must show what a full
     // repaint would show: a skipped repaint that left an old picture fails.
-    enum Kind { kFeed, kRange, kImages, kFall };
+    // A screenshot (WM_PRINTCLIENT into another context) and a repaint of
+    // part of the window leave the window showing an old picture, so they
+    // must not count as showing the new one.
+    enum Kind { kFeed, kRange, kImages, kFall, kScreenshot, kUncoverStrip };
     struct Step {
         const char* what;
         Kind kind;
@@ -230,11 +233,19 @@ TEST_F(MeterTest, RepaintsAtOnceWhenThePictureChangesAndOnlyThen) {
              {"level B is not drawn", kFeed, -9999, -100, 1, 0},
              {"back to -300", kFeed, -300, 0, 1, 1},
              {"a new scale is only stored", kRange, -300, 0, 1, 0},
+             {"a screenshot of the meter", kScreenshot, 0, 0, 1, 0},
              {"the same level on the new scale", kFeed, -300, 0, 1, 1},
              {"halfway up the new scale", kFeed, -150, 0, 1, 1},
              {"new images are only stored", kImages, 0, 0, 1, 0},
+             {"a screenshot after the new images", kScreenshot, 0, 0, 1, 0},
              {"the same level with the new images", kFeed, -150, 0, 1, 1},
              {"and then nothing new", kFeed, -150, 0, 2, 0},
+             {"a strip uncovered with nothing new to show", kUncoverStrip, 0, 0, 1, 1},
+             {"still nothing new", kFeed, -150, 0, 1, 0},
+             {"the old scale again", kRange, -600, 0, 1, 0},
+             {"a strip uncovered shows part of the new picture", kUncoverStrip, 0, 0, 1, 1},
+             {"the same level repaints the rest", kFeed, -150, 0, 1, 1},
+             {"and then nothing new again", kFeed, -150, 0, 2, 0},
          }},
         {"ballistics", 0x9,
          {
@@ -264,6 +275,13 @@ TEST_F(MeterTest, RepaintsAtOnceWhenThePictureChangesAndOnlyThen) {
                                  reinterpret_cast<LPARAM>(red.data()));
                     break;
                 case kFall: SendMessageA(meter, MTRM_SETFALL, static_cast<WPARAM>(step.a), 0); break;
+                case kScreenshot: printWindow(meter); break;
+                case kUncoverStrip: {
+                    const RECT strip = {0, 40, 12, 60};
+                    InvalidateRect(meter, &strip, FALSE);
+                    UpdateWindow(meter);
+                    break;
+                }
                 }
                 EXPECT_EQ(step.paints, paints.count);
                 if (step.kind != kFeed) continue;

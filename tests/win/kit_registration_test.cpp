@@ -88,6 +88,41 @@ TEST_F(KitLifetimeTest, ControlsOnANullSkinDrawOnlyThemselves) {
     DestroyWindow(button);
 }
 
+// What window word 0 held when each message of a window's end arrived.
+struct WordAtTheEnd {
+    LONG_PTR atDestroy = 0, atNcDestroy = -1;
+};
+WNDPROC controlProcedure = nullptr;
+WordAtTheEnd wordAtTheEnd;
+
+LRESULT CALLBACK watchWordZero(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = CallWindowProcA(controlProcedure, window, message, wParam, lParam);
+    if (message == WM_DESTROY) wordAtTheEnd.atDestroy = GetWindowLongPtrA(window, 0);
+    if (message == WM_NCDESTROY) wordAtTheEnd.atNcDestroy = GetWindowLongPtrA(window, 0);
+    return result;
+}
+
+TEST_F(KitLifetimeTest, EveryControlKeepsItsRecordFromCreateToDestroyAndNeverErases) {
+    const char* const all[] = {kPushButtonClass, kSliderClass,           kEditClass, kStaticTextClass,
+                               kStaticImageClass, kStaticNoHitImageClass, kMeterClass, kGraphClass};
+    for (const char* name : all) {
+        HWND window = createChild(parent, name, 0, nullptr);
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_NE(GetWindowLongPtrA(window, 0), 0) << name << ": no record after WM_CREATE";
+
+        Canvas canvas(40, 40, 0x123456);
+        EXPECT_EQ(SendMessageA(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc()), 0), 1) << name;
+        EXPECT_EQ(canvas.at(20, 20), 0x123456u) << name << ": WM_ERASEBKGND erased";
+
+        wordAtTheEnd = WordAtTheEnd();
+        controlProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watchWordZero)));
+        DestroyWindow(window);
+        EXPECT_EQ(wordAtTheEnd.atDestroy, 0) << name << ": WM_DESTROY leaves word 0 set";
+        EXPECT_EQ(wordAtTheEnd.atNcDestroy, 0) << name;
+    }
+}
+
 TEST(GdiCounter, SeesAPlantedLeakOfEachKind) {
     long start = gdiLiveObjects();
     HPEN pen = gdiCreatePen(PS_SOLID, 0, 0);

@@ -286,11 +286,15 @@ TEST_F(SliderTest, ReleasePutsThePointerBackOnlyAfterMovement) {
     // Position 500: thumb offset (500 x 103 + 500) / 1000 = 52.
     ASSERT_EQ(52, state()->thumbPixel);
 
-    // A press and release without a move: no pointer warp, no end of change.
+    // A press and release without a move: no pointer warp, no change and
+    // no end of change; the parent hears only that the drag began and ended.
     press(20, 8);
     release(20, 8);
     EXPECT_TRUE(warps.empty());
-    EXPECT_TRUE(notes.empty());
+    ASSERT_EQ(2u, notes.size());
+    EXPECT_EQ(static_cast<UINT>(SLDN_BEGINDRAG), notes[0].message);
+    EXPECT_EQ(static_cast<UINT>(SLDN_ENDDRAG), notes[1].message);
+    notes.clear();
 
     // Off the grip: back to where the press was.
     press(20, 8);
