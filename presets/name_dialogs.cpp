@@ -55,29 +55,15 @@ void showNameError(HWND dialog, const PresetLibrary& library, const char* text) 
     presetMessageBox(dialog, text, library.caption(), MB_OK | MB_ICONERROR);
 }
 
-// A name or bank that the library file cannot hold: reading it back gives
-// the text that the reader takes for a missing key. The profile functions
-// drop the blanks around a value and one pair of quotes around it, so those
-// spellings read back the same.
-bool readsBackAsMissing(const char* text) {
-    const char* begin = text;
-    const char* end = text + strlen(text);
-    while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
-    while (end > begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
-    if (end - begin >= 2 && (*begin == '"' || *begin == '\'') && end[-1] == *begin) {
-        ++begin;
-        --end;
-    }
-    const size_t length = strlen(kKeyNotFound);
-    return (size_t)(end - begin) == length && strncmp(begin, kKeyNotFound, length) == 0;
-}
-
-// Refuses a name the file cannot hold with a message; true when refused.
+// Refuses a name the file cannot hold (checkPresetText: one that reads back
+// as a missing key, or one with a line break) with a message; true when
+// refused. An empty text is left to the caller, whose message differs.
 // `action` begins the message ("Unable to add preset"), `what` names the
 // field ("name", "bank name").
 bool refuseUnstorable(HWND dialog, const PresetLibrary& library, const char* text,
                       const char* action, const char* what) {
-    if (!readsBackAsMissing(text)) return false;
+    const PresetTextProblem problem = checkPresetText(text);
+    if (problem == PresetTextProblem::None || problem == PresetTextProblem::Empty) return false;
     showNameError(dialog, library,
                   formatPresetText("%s because the %s \"%s\" cannot be kept in the preset file.\n"
                                    "Please choose another %s.",
@@ -229,6 +215,34 @@ char* PresetLibrary::runNewBankDialog(HWND owner) {
 
 // --- Dialog procedures ----------------------------------------------------------
 
+namespace {
+
+// What the three name dialogs share once WM_INITDIALOG has attached the
+// library: WM_DESTROY detaches it, OK runs the dialog's own action, and
+// Cancel ends the dialog with `cancelResult`.
+INT_PTR dispatchNameDialog(HWND dialog, UINT message, WPARAM wParam,
+                           void (*onOk)(HWND, PresetLibrary&), INT_PTR cancelResult) {
+    PresetLibrary* library = libraryOf(dialog);
+    if (!library) return FALSE;
+    if (message == WM_DESTROY) {
+        detachLibrary(dialog);
+        return FALSE;
+    }
+    if (message == WM_COMMAND) {
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            onOk(dialog, *library);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, cancelResult);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+}  // namespace
+
 INT_PTR CALLBACK PresetLibrary::addDialogProc(HWND dialog, UINT message, WPARAM wParam,
                                               LPARAM lParam) {
     if (message == WM_INITDIALOG) {
@@ -239,23 +253,7 @@ INT_PTR CALLBACK PresetLibrary::addDialogProc(HWND dialog, UINT message, WPARAM 
         fillBankList(dialog, *library);
         return TRUE;  // the dialog manager focuses the first control, the name field
     }
-    PresetLibrary* library = libraryOf(dialog);
-    if (!library) return FALSE;
-    if (message == WM_DESTROY) {
-        detachLibrary(dialog);
-        return FALSE;
-    }
-    if (message == WM_COMMAND) {
-        switch (LOWORD(wParam)) {
-        case IDOK:
-            addPreset(dialog, *library);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-    }
-    return FALSE;
+    return dispatchNameDialog(dialog, message, wParam, addPreset, IDCANCEL);
 }
 
 INT_PTR CALLBACK PresetLibrary::renameDialogProc(HWND dialog, UINT message, WPARAM wParam,
@@ -265,23 +263,7 @@ INT_PTR CALLBACK PresetLibrary::renameDialogProc(HWND dialog, UINT message, WPAR
         if (library) initRenameDialog(dialog, *library);
         return TRUE;
     }
-    PresetLibrary* library = libraryOf(dialog);
-    if (!library) return FALSE;
-    if (message == WM_DESTROY) {
-        detachLibrary(dialog);
-        return FALSE;
-    }
-    if (message == WM_COMMAND) {
-        switch (LOWORD(wParam)) {
-        case IDOK:
-            renameSelection(dialog, *library);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-    }
-    return FALSE;
+    return dispatchNameDialog(dialog, message, wParam, renameSelection, IDCANCEL);
 }
 
 INT_PTR CALLBACK PresetLibrary::newBankDialogProc(HWND dialog, UINT message, WPARAM wParam,
@@ -298,23 +280,8 @@ INT_PTR CALLBACK PresetLibrary::newBankDialogProc(HWND dialog, UINT message, WPA
         centreOnParent(dialog);
         return TRUE;
     }
-    PresetLibrary* library = libraryOf(dialog);
-    if (!library) return FALSE;
-    if (message == WM_DESTROY) {
-        detachLibrary(dialog);
-        return FALSE;
-    }
-    if (message == WM_COMMAND) {
-        switch (LOWORD(wParam)) {
-        case IDOK:
-            createBank(dialog, *library);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-    }
-    return FALSE;
+    // Cancel ends with 0: no bank text (runNewBankDialog).
+    return dispatchNameDialog(dialog, message, wParam, createBank, 0);
 }
 
 // --- Ending them from outside ----------------------------------------------------

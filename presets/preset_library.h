@@ -21,10 +21,10 @@ constexpr LPARAM kBankItemTag = (LPARAM)(uint32_t)0xBAADBEEFu;
 // (char**), lParam = 0. The editor stores a new text from allocatePresetText
 // holding the fourteen current control values; the text then belongs to the
 // library. A caller that replaces data releases the old text first.
-constexpr UINT kMsgGetPresetData = 10900;
+constexpr UINT kMsgGetPresetData = WM_USER + 9876;  // 10900
 // Posted by the Preset Manager's tree to the dialog on a right click, with
 // the mouse message's parameters.
-constexpr UINT kMsgTreeContextMenu = 2024;
+constexpr UINT kMsgTreeContextMenu = WM_USER + 1000;  // 2024
 
 // Command ids of the presets menu and the Preset Manager.
 constexpr int kCmdUpdatePreset = 1503;      // "Update Preset: %s..."
@@ -34,7 +34,8 @@ constexpr int kCmdMoveToRoot = 5000;        // "to Root"
 constexpr int kCmdMoveToNewBank = 5001;     // "to New Bank..."
 
 // Where the library file is kept when the plug-in folder cannot be written:
-// %APPDATA%\Corvane\qv Gate\<file name>.
+// %APPDATA%\Corvane\qv Gate\<file name>. Fixed: users' libraries are found
+// there from their first save on, so a changed folder would strand them.
 constexpr const char* kUserLibraryFolder = "Corvane\\qv Gate";
 
 class PresetLibrary : public PresetModel {

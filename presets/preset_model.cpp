@@ -67,9 +67,28 @@ PresetRecord* copyPresetRecord(const PresetRecord& record) {
     return copy;
 }
 
+bool presetTextReadsBackMissing(const char* text) {
+    if (!text) return false;
+    // The profile functions drop the blanks around a value (space, tab,
+    // vertical tab, form feed, and the end-of-file mark 0x1A), then one pair
+    // of like quotes around what is left, so those spellings read back as
+    // the bare sentinel.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; };
+    const char* begin = text;
+    const char* end = text + strlen(text);
+    while (begin < end && blank(*begin)) ++begin;
+    while (end > begin && blank(end[-1])) --end;
+    if (end - begin >= 2 && (*begin == '"' || *begin == '\'') && end[-1] == *begin) {
+        ++begin;
+        --end;
+    }
+    const size_t length = strlen(kKeyNotFound);
+    return (size_t)(end - begin) == length && strncmp(begin, kKeyNotFound, length) == 0;
+}
+
 PresetTextProblem checkPresetText(const char* text) {
     if (!text || !text[0]) return PresetTextProblem::Empty;
-    if (strcmp(text, kKeyNotFound) == 0) return PresetTextProblem::Reserved;
+    if (presetTextReadsBackMissing(text)) return PresetTextProblem::Reserved;
     if (strpbrk(text, "\r\n")) return PresetTextProblem::LineBreak;
     return PresetTextProblem::None;
 }
@@ -500,7 +519,7 @@ void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result) 
 
 bool PresetModel::isStorable(const PresetRecord& record) {
     return record.data && checkPresetText(record.data) != PresetTextProblem::LineBreak &&
-           strcmp(record.data, kKeyNotFound) != 0 &&
+           !presetTextReadsBackMissing(record.data) &&
            checkPresetText(record.name) != PresetTextProblem::LineBreak &&
            checkPresetText(record.name) != PresetTextProblem::Reserved &&
            checkPresetText(record.bank) != PresetTextProblem::LineBreak &&

@@ -31,8 +31,11 @@ constexpr size_t kPresetVersionReadSize = 16;
 constexpr size_t kIdentityReadSize = 100;
 constexpr size_t kLibraryPathSize = 260;    // 259 characters + terminator
 
-// The default every read of a preset key passes; a value that is exactly
-// this text counts as a missing key, so the format cannot hold it.
+// Earlier builds passed this text as the default of every read of a preset
+// key, so a value that reads back as it counts as a missing key and the
+// format cannot hold it (presetTextReadsBackMissing). Fixed, like the
+// section and key names of the format: files written by every build rely on
+// them.
 constexpr const char* kKeyNotFound = "KEY_NOT_FOUND";
 
 // What the library and the editor use everywhere. The identity is the
@@ -75,10 +78,14 @@ PresetRecord* copyPresetRecord(const PresetRecord& record);
 enum class PresetTextProblem {
     None,
     Empty,      // nothing typed
-    Reserved,   // exactly "KEY_NOT_FOUND": would read back as a missing key
+    Reserved,   // reads back as "KEY_NOT_FOUND", which the reader takes for a missing key
     LineBreak,  // a carriage return or line feed would split the file's line
 };
 PresetTextProblem checkPresetText(const char* text);
+// True when the profile functions would read the text back as
+// "KEY_NOT_FOUND": the sentinel itself, with blanks around it, or in one
+// pair of like quotes (' or ").
+bool presetTextReadsBackMissing(const char* text);
 // Names the problem for a message, e.g. "the name \"KEY_NOT_FOUND\" is reserved".
 const char* presetTextProblemText(PresetTextProblem problem);
 

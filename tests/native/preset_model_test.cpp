@@ -223,7 +223,14 @@ TEST(PresetModelTest, NamesTheFormatCannotHold) {
         {"", PresetTextProblem::Empty},
         {"KEY_NOT_FOUND", PresetTextProblem::Reserved},
         {"key_not_found", PresetTextProblem::None},  // reads back: the check is exact
-        {"KEY_NOT_FOUND ", PresetTextProblem::None},
+        // Blanks and one pair of like quotes around it are dropped on reading.
+        {"KEY_NOT_FOUND ", PresetTextProblem::Reserved},
+        {" \"KEY_NOT_FOUND\" ", PresetTextProblem::Reserved},
+        {"\t'KEY_NOT_FOUND'", PresetTextProblem::Reserved},
+        {"\"KEY_NOT_FOUND'", PresetTextProblem::None},
+        {"\" KEY_NOT_FOUND \"", PresetTextProblem::None},
+        {"\"\"KEY_NOT_FOUND\"\"", PresetTextProblem::None},
+        {"KEY_NOT_FOUND_", PresetTextProblem::None},
         {"two\r\nlines", PresetTextProblem::LineBreak},
         {"a\nb", PresetTextProblem::LineBreak},
     };
@@ -237,12 +244,14 @@ TEST(PresetModelTest, NamesTheFormatCannotHold) {
     PresetRecord* reserved = makeRecord("KEY_NOT_FOUND", "", "1");
     PresetRecord* reservedBank = makeRecord("a", "KEY_NOT_FOUND", "1");
     PresetRecord* noData = makeRecord("a", "", nullptr);
+    PresetRecord* quotedData = makeRecord("a", "", "\"KEY_NOT_FOUND\"");
     PresetRecord* fine = makeRecord("", "", "");
     EXPECT_FALSE(PresetModel::isStorable(*reserved));
     EXPECT_FALSE(PresetModel::isStorable(*reservedBank));
     EXPECT_FALSE(PresetModel::isStorable(*noData));
+    EXPECT_FALSE(PresetModel::isStorable(*quotedData));
     EXPECT_TRUE(PresetModel::isStorable(*fine));
-    for (PresetRecord* r : {reserved, reservedBank, noData, fine}) destroyPresetRecord(r);
+    for (PresetRecord* r : {reserved, reservedBank, noData, quotedData, fine}) destroyPresetRecord(r);
 }
 
 TEST(PresetModelTest, SanitisesProposedFileNames) {

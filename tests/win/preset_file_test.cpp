@@ -287,6 +287,46 @@ TEST_F(PresetFileTest, UnstorableRecordIsToldAndDropsOnlyItself) {
     EXPECT_EQ((std::vector<std::string>{"a", "d"}), livePresetOrder(again));
 }
 
+// The rule for a name the file cannot hold is what the profile functions
+// really give back: each spelling is written to a real file and read back,
+// and it is refused exactly when it reads back as the missing-key text.
+TEST_F(PresetFileTest, RefusedNamesAreTheOnesThatReadBackAsMissing) {
+    const char* const spellings[] = {
+        "KEY_NOT_FOUND", "KEY_NOT_FOUND ", " \"KEY_NOT_FOUND\" ", "'KEY_NOT_FOUND'", "\tKEY_NOT_FOUND\t",
+        "\x0bKEY_NOT_FOUND\x0c", "KEY_NOT_FOUND\x1a", "\"KEY_NOT_FOUND", "\"KEY_NOT_FOUND'",
+        "\" KEY_NOT_FOUND \"", "\"'KEY_NOT_FOUND'\"", "\"\"KEY_NOT_FOUND\"\"", "key_not_found",
+        "KEY_NOT_FOUND_", "KEY NOT FOUND", "Kick",
+    };
+    const std::string path = folder.file("spellings.ini");
+    int refused = 0;
+    for (const char* text : spellings) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+        ASSERT_TRUE(WritePrivateProfileStringA("Preset1", "Name", text, path.c_str()));
+        const bool readsBackMissing = profileValue(path, "Preset1", "Name") == kKeyNotFound;
+        EXPECT_EQ(readsBackMissing, presetTextReadsBackMissing(text));
+        EXPECT_EQ(readsBackMissing, checkPresetText(text) == PresetTextProblem::Reserved);
+        if (readsBackMissing) ++refused;
+    }
+    EXPECT_EQ(7, refused);  // the table holds both kinds
+
+    // A save leaves such a preset out and names it; the others read back.
+    PresetLibrary library = makeLibrary();
+    add(library, "a", "", "1");
+    add(library, " \"KEY_NOT_FOUND\" ", "", "2");
+    add(library, "b", "'KEY_NOT_FOUND'", "3");
+    add(library, "c", "", "4");
+    const std::string saved = folder.file("quoted.ini");
+    PresetMessageRecorder recorder;
+    EXPECT_EQ(0, library.saveLibrary(kPresetIdentity, saved.c_str()));
+    ASSERT_EQ(1u, recorder.messages.size());
+    EXPECT_NE(std::string::npos, recorder.messages[0].text.find("\" \"KEY_NOT_FOUND\" \""))
+        << recorder.messages[0].text;
+    EXPECT_NE(std::string::npos, recorder.messages[0].text.find("\"b\"")) << recorder.messages[0].text;
+    PresetLibrary again = makeLibrary();
+    again.readFile(saved.c_str(), false);
+    EXPECT_EQ((std::vector<std::string>{"a", "c"}), livePresetOrder(again));
+}
+
 // Exporting a preset named "KEY_NOT_FOUND" alone writes nothing and says
 // why, instead of reporting a read-only file.
 TEST_F(PresetFileTest, ExportOfAnUnstorablePresetIsRefusedWithItsName) {
