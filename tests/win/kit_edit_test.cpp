@@ -256,6 +256,19 @@ TEST_F(EditFieldTest, InlineBoxCommitsWithEnter) {
     EXPECT_EQ(2, place.top);
     EXPECT_EQ(38, place.right);
     EXPECT_EQ(19, place.bottom);
+    {
+        // The kit's text font, as the field's own text has.
+        const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0));
+        ScopedWindowDC screen(nullptr);
+        if (GetDeviceCaps(screen, LOGPIXELSY) == 96) {
+            EXPECT_EQ(GetStockObject(DEFAULT_GUI_FONT), font);
+        } else {
+            LOGFONTA made = {};
+            ASSERT_NE(0, GetObjectA(font, sizeof made, &made));
+            EXPECT_STREQ("Arial", made.lfFaceName);
+            EXPECT_EQ(14, made.lfHeight);
+        }
+    }
 
     SetWindowTextA(box, "-3.5");
     pumpMessages();
