@@ -136,16 +136,7 @@ void openInlineBox(HWND field) {
     HFONT font = nullptr;
     {
         ScopedWindowDC screen(nullptr);
-        if (screen && GetDeviceCaps(screen, LOGPIXELSY) == 96) {
-            font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-        } else {
-            LOGFONTA description = {};
-            description.lfHeight = 14;
-            description.lfWeight = FW_NORMAL;
-            lstrcpynA(description.lfFaceName, "Arial", LF_FACESIZE);
-            font = gdiCreateFontIndirect(&description);
-            inlineEditFont = font;
-        }
+        font = kitTextFontFor(screen, &inlineEditFont);
     }
     SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -166,7 +157,7 @@ void endDrag(HWND window, EditFieldState* s, bool releaseCapture) {
     s->dragging = 0;
     postDragNotice(window, EDFN_ENDDRAG);
     if (releaseCapture) ReleaseCapture();
-    kitInvalidate(window, 1);
+    kitInvalidate(window, true);
 }
 
 void handleDragMove(HWND window, EditFieldState* s, LPARAM lParam) {
@@ -263,7 +254,7 @@ LRESULT handleMessage(HWND window, EditFieldState* s, UINT message, WPARAM wPara
         s->dragging = 1;
         SetCapture(window);
         SetFocus(window);
-        kitInvalidate(window, 1);
+        kitInvalidate(window, true);
         return 0;
     case WM_MOUSEMOVE:
         if (s->dragging) {
@@ -286,14 +277,14 @@ LRESULT handleMessage(HWND window, EditFieldState* s, UINT message, WPARAM wPara
         openInlineBox(window);
         return 0;
     case WM_SETFOCUS:
-        kitInvalidate(window, 1);
+        kitInvalidate(window, true);
         return 0;
     case WM_KILLFOCUS:
         postStep(window, 0);
         if (s->dragging)
             endDrag(window, s, true);
         else
-            kitInvalidate(window, 1);
+            kitInvalidate(window, true);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

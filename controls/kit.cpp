@@ -66,7 +66,7 @@ HBITMAP kitSkinFromCreate(LPARAM createLParam) {
     return create ? static_cast<HBITMAP>(create->lpCreateParams) : nullptr;
 }
 
-void kitInvalidate(HWND window, int repaintNow) {
+void kitInvalidate(HWND window, bool repaintNow) {
     InvalidateRect(window, nullptr, FALSE);
     if (repaintNow) UpdateWindow(window);
 }
@@ -85,20 +85,19 @@ void kitPaintBuffered(HWND window, HDC target, KitDrawFunction draw) {
     BitBlt(target, 0, 0, width, height, buffer, 0, 0, SRCCOPY);
 }
 
+HFONT kitTextFontFor(HDC dc, HFONT* made) {
+    *made = nullptr;
+    if (dc && GetDeviceCaps(dc, LOGPIXELSY) == 96) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONTA description = {};
+    description.lfHeight = 14;
+    description.lfWeight = FW_NORMAL;
+    lstrcpynA(description.lfFaceName, "Arial", LF_FACESIZE);
+    *made = gdiCreateFontIndirect(&description);
+    return *made;
+}
+
 KitTextFont::KitTextFont(HDC dc, HFONT chosen) : dc_(dc), made_(nullptr), previous_(nullptr) {
-    HGDIOBJ font = chosen;
-    if (!font) {
-        if (GetDeviceCaps(dc, LOGPIXELSY) == 96) {
-            font = GetStockObject(DEFAULT_GUI_FONT);
-        } else {
-            LOGFONTA description = {};
-            description.lfHeight = 14;
-            description.lfWeight = FW_NORMAL;
-            lstrcpynA(description.lfFaceName, "Arial", LF_FACESIZE);
-            made_ = gdiCreateFontIndirect(&description);
-            font = made_;
-        }
-    }
+    HGDIOBJ font = chosen ? chosen : kitTextFontFor(dc, &made_);
     if (font) previous_ = gdiSelect(dc_, font);
 }
 

@@ -58,19 +58,24 @@ void kitFreeRecord(HWND window);
 // The skin bitmap passed as the creation parameter (lpCreateParams).
 HBITMAP kitSkinFromCreate(LPARAM createLParam);
 
-// Invalidates the whole control without erasing; with repaintNow nonzero it
-// is painted before the call returns.
-void kitInvalidate(HWND window, int repaintNow);
+// Invalidates the whole control without erasing; with repaintNow it is
+// painted before the call returns.
+void kitInvalidate(HWND window, bool repaintNow);
 
 // Double-buffered painting: draw receives a memory context holding a bitmap
 // of the client size; the result goes to target with one BitBlt.
 typedef void (*KitDrawFunction)(HWND window, HDC buffer, int width, int height);
 void kitPaintBuffered(HWND window, HDC target, KitDrawFunction draw);
 
-// Selects the kit's text font into dc for the scope: the stock
-// DEFAULT_GUI_FONT when the device has 96 pixels per logical inch, else an
-// "Arial" font of height 14 and weight 400 made here and deleted afterwards.
-// With a font given (a control's WM_SETFONT), that font is used instead.
+// The kit's text font for dc: the stock DEFAULT_GUI_FONT when the device has
+// 96 pixels per logical inch, else an "Arial" font of height 14 and weight 400
+// made here (also when dc is null). *made receives the made font, which the
+// caller deletes with gdiDeleteObject, or null for the stock font.
+HFONT kitTextFontFor(HDC dc, HFONT* made);
+
+// Selects the kit's text font (kitTextFontFor) into dc for the scope,
+// deleting a made font afterwards. With a font given (a control's
+// WM_SETFONT), that font is used instead.
 class KitTextFont {
 public:
     explicit KitTextFont(HDC dc, HFONT chosen = nullptr);

@@ -155,11 +155,11 @@ void paintMeter(HWND window, MeterState* state, HDC target, const RECT* shown) {
         if (whole) {
             state->shownBar = key.bar;
             state->shownHold = key.hold;
-            state->shownValid = 1;
+            state->shownValid = true;
         } else if (!unchanged) {
             // Part of the window now shows the new picture and the rest the
             // old one: the next update must repaint.
-            state->shownValid = 0;
+            state->shownValid = false;
         }
     }
     if (state->unlitImage && state->litImage) {
@@ -209,7 +209,7 @@ LRESULT handleMessage(HWND window, MeterState* state, UINT message, WPARAM wPara
     case MTRM_SETRANGE:
         state->bottom = static_cast<int>(wParam);
         state->top = static_cast<int>(lParam);
-        state->shownValid = 0;
+        state->shownValid = false;
         return 0;
     case MTRM_SETLEVELS: {
         updateLevels(state, static_cast<int>(wParam), static_cast<int>(lParam));
@@ -217,7 +217,7 @@ LRESULT handleMessage(HWND window, MeterState* state, UINT message, WPARAM wPara
         // only when the picture changes.
         const PictureKey key = pictureKey(window, state);
         if (state->split || !state->shownValid || key.bar != state->shownBar || key.hold != state->shownHold)
-            kitInvalidate(window, 1);
+            kitInvalidate(window, true);
         return 0;
     }
     case MTRM_GETHOLD:
@@ -232,7 +232,7 @@ LRESULT handleMessage(HWND window, MeterState* state, UINT message, WPARAM wPara
     case MTRM_SETIMAGES:
         state->unlitImage = reinterpret_cast<const SkinImage*>(wParam);
         state->litImage = reinterpret_cast<const SkinImage*>(lParam);
-        state->shownValid = 0;
+        state->shownValid = false;
         return 0;
     case MTRM_SETFALL:
         state->fall = static_cast<int>(wParam);

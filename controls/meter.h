@@ -41,6 +41,6 @@ struct MeterState {
     // What the window last showed, as the rows or columns the picture is made
     // of: an update that would draw the same pixels skips the repaint. Only a
     // WM_PAINT of the whole window records it.
-    int shownValid;
+    bool shownValid;
     int shownBar, shownHold;
 };

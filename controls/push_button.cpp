@@ -134,7 +134,7 @@ LRESULT onSetText(HWND window, PushButtonState* state, WPARAM wParam, LPARAM lPa
     free(state->caption);
     state->caption = copyText(text);
     LRESULT result = DefWindowProcA(window, WM_SETTEXT, wParam, lParam);
-    kitInvalidate(window, 1);
+    kitInvalidate(window, true);
     return result;
 }
 
@@ -149,7 +149,7 @@ bool pointerInside(HWND window, LPARAM lParam) {
 // WM_LBUTTONDOWN and WM_LBUTTONDBLCLK, also sent by the space bar.
 LRESULT onPress(HWND window, PushButtonState* state, UINT message) {
     state->pressedLook = 1;
-    kitInvalidate(window, 1);
+    kitInvalidate(window, true);
     if (state->pressSource == kPressNone) state->pressSource = kPressMouse;
     state->inside = 1;
     SetCapture(window);
@@ -164,7 +164,7 @@ LRESULT onMouseMove(HWND window, PushButtonState* state, LPARAM lParam) {
     if (inside == state->inside) return 0;
     state->inside = inside;
     state->pressedLook = inside;
-    kitInvalidate(window, 1);
+    kitInvalidate(window, true);
     notify(window, inside ? BTNN_ENTER : BTNN_LEAVE);
     return 0;
 }
@@ -175,7 +175,7 @@ LRESULT onRelease(HWND window, PushButtonState* state) {
     state->pressSource = kPressNone;
     ReleaseCapture();
     state->pressedLook = 0;
-    kitInvalidate(window, 1);
+    kitInvalidate(window, true);
     if (state->inside) notify(window, BTNN_CLICKED);
     return 0;
 }
@@ -232,10 +232,10 @@ LRESULT handleMessage(HWND window, PushButtonState* state, UINT message, WPARAM 
         return DLGC_WANTARROWS | DLGC_UNDEFPUSHBUTTON;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        kitInvalidate(window, 1);
+        kitInvalidate(window, true);
         return 0;
     case WM_ENABLE:
-        kitInvalidate(window, 0);
+        kitInvalidate(window, false);
         return 0;
     case WM_SETTEXT:
         return onSetText(window, state, wParam, lParam);

@@ -159,7 +159,7 @@ void drawSlider(HWND window, HDC dc, int width, int height) {
     }
 }
 
-void repaintNow(HWND window) { kitInvalidate(window, 1); }
+void repaintNow(HWND window) { kitInvalidate(window, true); }
 
 // A change of d units made by the user: clamp into the range, show it, tell the parent.
 void applyChange(HWND window, SliderState* s, int64_t d) {
@@ -229,8 +229,8 @@ void handlePress(HWND window, SliderState* s, LPARAM lParam) {
     s->moved = 0;
     s->grabbedThumb = 0;
     s->skipMove = 0;
-    s->verifyWarp = 0;
-    s->warpRefused = 0;
+    s->verifyWarp = false;
+    s->warpRefused = false;
     POINT press = {x, y};
     ClientToScreen(window, &press);
     s->pressPoint = press;
@@ -260,17 +260,17 @@ void handleDragMove(HWND window, SliderState* s, LPARAM lParam) {
     if (s->skipMove && distanceSquared(pointer, s->warpTo) < distanceSquared(pointer, s->warpFrom)) {
         // The jump to the centre: re-anchor without counting it.
         s->skipMove = 0;
-        s->verifyWarp = 1;
+        s->verifyWarp = true;
         s->lastCoordinate = static_cast<int16_t>(coordinate);
         s->moved = 1;
         return;
     }
     if (s->verifyWarp) {
-        s->verifyWarp = 0;
+        s->verifyWarp = false;
         if (distanceSquared(pointer, s->warpFrom) < distanceSquared(pointer, s->warpTo)) {
             // Back where the warp started: the window system took the warp but
             // did not move the pointer. Re-anchor here and stop warping.
-            s->warpRefused = 1;
+            s->warpRefused = true;
             s->lastCoordinate = static_cast<int16_t>(coordinate);
             s->moved = 1;
             return;
@@ -285,7 +285,7 @@ void handleDragMove(HWND window, SliderState* s, LPARAM lParam) {
         if (s->skipMove) {
             // Still at the edge after a warp: it was refused.
             s->skipMove = 0;
-            s->warpRefused = 1;
+            s->warpRefused = true;
         } else {
             POINT centre = {(desktop.left + desktop.right) / 2, (desktop.top + desktop.bottom) / 2};
             if (sliderPlatform.setCursorPos(centre.x, centre.y)) {
@@ -294,7 +294,7 @@ void handleDragMove(HWND window, SliderState* s, LPARAM lParam) {
                 s->warpTo = centre;
                 return;
             }
-            s->warpRefused = 1;
+            s->warpRefused = true;
         }
     }
 

@@ -50,8 +50,8 @@ struct SliderState {
     // is only trusted once a message shows the pointer near the centre.
     POINT warpFrom;     // screen position that triggered the warp
     POINT warpTo;       // the screen centre it was sent to
-    int verifyWarp;     // the jump was taken: the next message must not be back at warpFrom
-    int warpRefused;    // no more warps in this drag; the drag goes on without them
+    bool verifyWarp;    // the jump was taken: the next message must not be back at warpFrom
+    bool warpRefused;   // no more warps in this drag; the drag goes on without them
 };
 
 // The pointer warp and the message clock the slider uses. Tests replace them

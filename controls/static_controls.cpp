@@ -47,7 +47,7 @@ LRESULT handleImage(HWND window, StaticImageState* state, UINT message, WPARAM w
     switch (message) {
     case IMGM_SETBITMAP:
         state->bitmapId = static_cast<int>(wParam);
-        kitInvalidate(window, 0);
+        kitInvalidate(window, false);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -73,12 +73,12 @@ LRESULT handleText(HWND window, StaticTextState* state, UINT message, WPARAM wPa
     switch (message) {
     case WM_SETTEXT: {
         LRESULT result = DefWindowProcA(window, message, wParam, lParam);
-        kitInvalidate(window, 0);
+        kitInvalidate(window, false);
         return result;
     }
     case WM_SETFONT:
         state->font = reinterpret_cast<HFONT>(wParam);
-        if (lParam) kitInvalidate(window, 0);
+        if (lParam) kitInvalidate(window, false);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(state->font);

@@ -86,14 +86,14 @@ TEST(Effect, NoHostMeansNoEffect) {
 TEST(Effect, FreshInstanceHasTheDefaultProgram) {
     Plugin p;
     EXPECT_EQ("[1] Full Reset", p.text(effGetProgramName, 0));
-    EXPECT_EQ(0.0f, p.e->getParameter(p.e, 2));
+    EXPECT_EQ(0.0f, p.e->getParameter(p.e, kThreshold));
     const int32_t expected[kNumParams] = {0, 301, -600, 10, 10, 200, -401, 0, 0, 0, 1000, 0, 0, 0};
     for (int32_t i = 0; i < kNumParams; ++i) EXPECT_EQ(expected[i], p.effect()->getControl(i)) << i;
-    EXPECT_EQ("Threshold", p.text(effGetParamName, 2));
-    EXPECT_EQ("-60.0", p.text(effGetParamDisplay, 2));
-    EXPECT_EQ("dB", p.text(effGetParamLabel, 2));
-    EXPECT_EQ("-Inf.", p.text(effGetParamDisplay, 6));
-    EXPECT_EQ("", p.text(effGetParamLabel, 7));
+    EXPECT_EQ("Threshold", p.text(effGetParamName, kThreshold));
+    EXPECT_EQ("-60.0", p.text(effGetParamDisplay, kThreshold));
+    EXPECT_EQ("dB", p.text(effGetParamLabel, kThreshold));
+    EXPECT_EQ("-Inf.", p.text(effGetParamDisplay, kDepth));
+    EXPECT_EQ("", p.text(effGetParamLabel, kDuck));
 }
 
 namespace {
@@ -146,7 +146,7 @@ TEST(Effect, TextsNeverOverrunAndBadIndexesWriteNothing) {
     std::memset(buffer, 'x', sizeof(buffer));
     p.dispatch(effGetParamName, kPunchLevel, 0, buffer);
     EXPECT_STREQ("PunchLevel", buffer);
-    for (int32_t bad : {-1, 14, 1000}) {
+    for (int32_t bad : {-1, int32_t(kNumParams), 1000}) {
         std::memset(buffer, 'x', sizeof(buffer));
         p.dispatch(effGetParamName, bad, 0, buffer);
         p.dispatch(effGetParamDisplay, bad, 0, buffer);
@@ -155,7 +155,7 @@ TEST(Effect, TextsNeverOverrunAndBadIndexesWriteNothing) {
         EXPECT_EQ(0.0f, p.e->getParameter(p.e, bad));
     }
     // Null pointers where a host passes none.
-    p.dispatch(effGetParamName, 0, 0, nullptr);
+    p.dispatch(effGetParamName, kLowcut, 0, nullptr);
     p.dispatch(effGetProgramName, 0, 0, nullptr);
     p.dispatch(effSetProgramName, 0, 0, nullptr);
     p.dispatch(effEditGetRect, 0, 0, nullptr);

@@ -72,6 +72,51 @@ const Row kTable[] = {
 };
 static_assert(sizeof(kTable) / sizeof(kTable[0]) == 42, "one row per child window");
 
+// The table states the ids as numbers; the names the tests below use must
+// be the same ones.
+static_assert(kIdLowcutEdit == 10000, "kIdLowcutEdit");
+static_assert(kIdLowcutSlider == 10001, "kIdLowcutSlider");
+static_assert(kIdHighcutEdit == 10002, "kIdHighcutEdit");
+static_assert(kIdHighcutSlider == 10003, "kIdHighcutSlider");
+static_assert(kIdThresholdEdit == 10004, "kIdThresholdEdit");
+static_assert(kIdThresholdSlider == 10005, "kIdThresholdSlider");
+static_assert(kIdAttackEdit == 10006, "kIdAttackEdit");
+static_assert(kIdAttackSlider == 10007, "kIdAttackSlider");
+static_assert(kIdHoldEdit == 10008, "kIdHoldEdit");
+static_assert(kIdHoldSlider == 10009, "kIdHoldSlider");
+static_assert(kIdReleaseEdit == 10010, "kIdReleaseEdit");
+static_assert(kIdReleaseSlider == 10011, "kIdReleaseSlider");
+static_assert(kIdDepthEdit == 10012, "kIdDepthEdit");
+static_assert(kIdDepthSlider == 10013, "kIdDepthSlider");
+static_assert(kIdDuckButton == 10014, "kIdDuckButton");
+static_assert(kIdPunchModeButton == 10015, "kIdPunchModeButton");
+static_assert(kIdPunchLevelEdit == 10016, "kIdPunchLevelEdit");
+static_assert(kIdPunchTuneEdit == 10017, "kIdPunchTuneEdit");
+static_assert(kIdOutputEdit == 10018, "kIdOutputEdit");
+static_assert(kIdOutputSlider == 10019, "kIdOutputSlider");
+static_assert(kIdListenButton == 10020, "kIdListenButton");
+static_assert(kIdLookaheadEdit == 10021, "kIdLookaheadEdit");
+static_assert(kIdLookaheadSlider == 10022, "kIdLookaheadSlider");
+static_assert(kIdGraph == 10023, "kIdGraph");
+static_assert(kIdMeterSidechainL == 10050, "kIdMeterSidechainL");
+static_assert(kIdMeterSidechainR == 10051, "kIdMeterSidechainR");
+static_assert(kIdReadoutSidechain == 10052, "kIdReadoutSidechain");
+static_assert(kIdMeterOutputL == 10054, "kIdMeterOutputL");
+static_assert(kIdMeterOutputR == 10055, "kIdMeterOutputR");
+static_assert(kIdReadoutOutput == 10056, "kIdReadoutOutput");
+static_assert(kIdBypassButton == 10100, "kIdBypassButton");
+static_assert(kIdUndoButton == 10101, "kIdUndoButton");
+static_assert(kIdSetupButton == 10102, "kIdSetupButton");
+static_assert(kIdSetupArrow == 10103, "kIdSetupArrow");
+static_assert(kIdResetButton == 10104, "kIdResetButton");
+static_assert(kIdPresetsButton == 10105, "kIdPresetsButton");
+static_assert(kIdHelpButton == 10106, "kIdHelpButton");
+static_assert(kIdClipLightL == 1020, "kIdClipLightL");
+static_assert(kIdClipLightR == 1021, "kIdClipLightR");
+static_assert(kIdGateOpenLight == 1022, "kIdGateOpenLight");
+static_assert(kIdGateMovingLight == 1023, "kIdGateMovingLight");
+static_assert(kIdGateClosedLight == 1024, "kIdGateClosedLight");
+
 bool isClass(const Row& row, const char* cls) { return lstrcmpiA(row.cls, cls) == 0; }
 
 // The skin image resource behind an image pointer, or 0.
@@ -278,8 +323,9 @@ TEST_F(EditorLayout, SliderRanges) {
     };
     // In the order they are sent.
     const Range ranges[] = {
-        {10001, 0, 301},   {10003, 1, 301},  {10005, -600, 0}, {10007, 0, 9999}, {10009, 0, 2500},
-        {10011, 5, 4000},  {10013, -401, 0}, {10019, -300, 0}, {10022, 0, 400},
+        {kIdLowcutSlider, 0, 301},   {kIdHighcutSlider, 1, 301},  {kIdThresholdSlider, -600, 0},
+        {kIdAttackSlider, 0, 9999},  {kIdHoldSlider, 0, 2500},    {kIdReleaseSlider, 5, 4000},
+        {kIdDepthSlider, -401, 0},   {kIdOutputSlider, -300, 0},  {kIdLookaheadSlider, 0, 400},
     };
     std::vector<int> order;
     for (const LoggedMessage& m : log.list)

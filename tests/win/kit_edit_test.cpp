@@ -10,13 +10,21 @@
 #include <vector>
 
 #include "controls/edit_field.h"
+#include "editor/gate_editor.h"
 #include "kit_fixture.h"
 #include "solid_skin.h"
 
 namespace {
 
-constexpr int kFieldId = 10004;
-constexpr int kOtherId = 10006;
+constexpr int kFieldId = kIdThresholdEdit;
+constexpr int kOtherId = kIdAttackEdit;
+
+// The editor's field styles: 0x84 are bits the field does not read.
+constexpr DWORD kUnreadBits = 0x84;
+constexpr DWORD kAccelerated = kEditRightAligned | kUnreadBits;             // 0x86
+constexpr DWORD kPlainDrag = kEditNoAcceleration | kAccelerated;           // 0x87
+constexpr DWORD kPlainLeftAligned = kEditNoAcceleration | kUnreadBits;     // 0x85
+static_assert(kAccelerated == 0x86 && kPlainDrag == 0x87 && kPlainLeftAligned == 0x85, "field styles");
 
 LONG clockNow = 0;
 LONG WINAPI fakeMessageTime() { return clockNow; }
@@ -49,8 +57,8 @@ protected:
         face_.assign(40 * 21, kFaceWord);
         ASSERT_NE(nullptr, skin_.bitmap());
         ASSERT_EQ(kSkinPixel, skin_.pixel());
-        other_ = makeField(kOtherId, 0x86, 10, 40);
-        field_ = makeField(kFieldId, 0x86, 10, 10);
+        other_ = makeField(kOtherId, kAccelerated, 10, 40);
+        field_ = makeField(kFieldId, kAccelerated, 10, 10);
         ASSERT_NE(nullptr, field_);
         pumpMessages();
         notes.clear();
@@ -112,15 +120,15 @@ TEST_F(EditFieldTest, DragFollowsOneAxisAndSwitchesOnlyOnAClearMove) {
         std::vector<int> steps;
     };
     const Case cases[] = {
-        {"3 right 1 up stays horizontal: +9", 0x86, -1, 0, {{3, 1}}, {9}},
+        {"3 right 1 up stays horizontal: +9", kAccelerated, -1, 0, {{3, 1}}, {9}},
         {"1 right 3 up goes vertical; 2 right 1 up stays; 3 right 1 up goes back",
-         0x86, -1, 0, {{1, 3}, {2, 1}, {3, 1}}, {9, 1, 9}},
-        {"plain steps with style 0x1, also a step of 0", 0x87, -1, 0, {{3, 1}, {-2, 0}, {0, 0}}, {3, -2, 0}},
-        {"down is negative on the vertical axis", 0x87, -1, 0, {{0, -4}, {1, -1}}, {-4, -1}},
-        {"option 0x2 turns an upward drag into steps down", 0x86, -1, kEditInvertSteps, {{0, 4}, {5, 0}}, {-16, -25}},
-        {"EDFM_SETACCEL turns acceleration on", 0x87, 1, 0, {{2, 0}}, {4}},
-        {"EDFM_SETACCEL turns it off", 0x86, 0, 0, {{-7, 0}}, {-7}},
-        {"a step beyond 16 bits keeps its low 16 bits", 0x86, -1, 0, {{200, 0}}, {-25536}},
+         kAccelerated, -1, 0, {{1, 3}, {2, 1}, {3, 1}}, {9, 1, 9}},
+        {"plain steps with style 0x1, also a step of 0", kPlainDrag, -1, 0, {{3, 1}, {-2, 0}, {0, 0}}, {3, -2, 0}},
+        {"down is negative on the vertical axis", kPlainDrag, -1, 0, {{0, -4}, {1, -1}}, {-4, -1}},
+        {"option 0x2 turns an upward drag into steps down", kAccelerated, -1, kEditInvertSteps, {{0, 4}, {5, 0}}, {-16, -25}},
+        {"EDFM_SETACCEL turns acceleration on", kPlainDrag, 1, 0, {{2, 0}}, {4}},
+        {"EDFM_SETACCEL turns it off", kAccelerated, 0, 0, {{-7, 0}}, {-7}},
+        {"a step beyond 16 bits keeps its low 16 bits", kAccelerated, -1, 0, {{200, 0}}, {-25536}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,6 +256,19 @@ TEST_F(EditFieldTest, InlineBoxCommitsWithEnter) {
     EXPECT_EQ(2, place.top);
     EXPECT_EQ(38, place.right);
     EXPECT_EQ(19, place.bottom);
+    {
+        // The kit's text font, as the field's own text has.
+        const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0));
+        ScopedWindowDC screen(nullptr);
+        if (GetDeviceCaps(screen, LOGPIXELSY) == 96) {
+            EXPECT_EQ(GetStockObject(DEFAULT_GUI_FONT), font);
+        } else {
+            LOGFONTA made = {};
+            ASSERT_NE(0, GetObjectA(font, sizeof made, &made));
+            EXPECT_STREQ("Arial", made.lfFaceName);
+            EXPECT_EQ(14, made.lfHeight);
+        }
+    }
 
     SetWindowTextA(box, "-3.5");
     pumpMessages();
@@ -312,7 +333,7 @@ TEST_F(EditFieldTest, InlineBoxCancelsWithEscapeOrWhenLeft) {
 
 TEST_F(EditFieldTest, DrawsEngravedTextAndARedFocusFrame) {
     DestroyWindow(field_);
-    field_ = makeField(kFieldId, 0x85, 10, 10);  // without 0x2: left-aligned
+    field_ = makeField(kFieldId, kPlainLeftAligned, 10, 10);  // without 0x2: left-aligned
     SetWindowTextA(field_, "88.8");
     SetFocus(other_);
     auto textPixels = [](const Picture& p, uint32_t colour, int* right, int* bottom, int* left) {
@@ -350,7 +371,7 @@ TEST_F(EditFieldTest, DrawsEngravedTextAndARedFocusFrame) {
         EXPECT_EQ(kFacePixel, picture.at(38, 19));
     }
     DestroyWindow(field_);
-    field_ = makeField(kFieldId, 0x86, 10, 10);  // the editor's fields: 0x2 aligns right
+    field_ = makeField(kFieldId, kAccelerated, 10, 10);  // the editor's fields: 0x2 aligns right
     SetWindowTextA(field_, "88.8");
     {
         Picture picture = printWindow(field_);
@@ -397,7 +418,7 @@ TEST_F(EditFieldTest, HundredCyclesLeaveNoGdiObjects) {
     long before = gdiLiveObjects();
     for (int i = 0; i < 100; ++i) {
         DestroyWindow(field_);
-        field_ = makeField(kFieldId, i % 2 ? 0x87 : 0x84, 10, 10);
+        field_ = makeField(kFieldId, i % 2 ? kPlainDrag : kUnreadBits, 10, 10);
         ASSERT_NE(nullptr, field_);
         if (i % 3 == 0) EnableWindow(field_, FALSE);
         SetFocus(field_);

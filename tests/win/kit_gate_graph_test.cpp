@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "controls/gate_graph.h"
+#include "editor/gate_editor.h"
 #include "kit_fixture.h"
 
 namespace {
@@ -43,7 +44,7 @@ protected:
         // A dark blue panel as the skin.
         skin = std::make_unique<Canvas>(kSkinWidth, kSkinHeight, rgb(10, 20, 60));
         skin->unselect();
-        graph = child(kGraphClass, 10023, 144, 100, 144, 68, 0, skin->bitmap());
+        graph = child(kGraphClass, kIdGraph, 144, 100, 144, 68, 0, skin->bitmap());
     }
     static int firstInRow(const Picture& p, int y, uint32_t colour) {
         for (int x = 0; x < p.width; ++x)

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "controls/meter.h"
+#include "editor/gate_editor.h"
 #include "kit_fixture.h"
 
 namespace {
+
+// The editor's level meters: vertical, with ballistics (0x9).
+constexpr DWORD kLevelMeter = kMeterStyleVertical | kMeterStyleBallistics;
 
 constexpr uint32_t kUnlit = 0, kLit = 0x00FF00;  // 0xRRGGBB as read back
 
@@ -40,7 +44,7 @@ protected:
     }
 
     HWND makeMeter(DWORD style) {
-        HWND meter = child(kMeterClass, 10050, 21, 102, 12, 152, style);
+        HWND meter = child(kMeterClass, kIdMeterSidechainL, 21, 102, 12, 152, style);
         SendMessageA(meter, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(unlit.data()),
                      reinterpret_cast<LPARAM>(lit.data()));
         SendMessageA(meter, MTRM_SETRANGE, static_cast<WPARAM>(-600), 0);
@@ -77,7 +81,7 @@ protected:
 };
 
 TEST_F(MeterTest, ColumnFallsByTheFallAndRisesAtOnce) {
-    HWND meter = makeMeter(0x9);
+    HWND meter = makeMeter(kLevelMeter);
     feed(meter, -100);
     EXPECT_EQ(level(meter), -100);
     for (int step = 1; step <= 5; ++step) {
@@ -96,7 +100,7 @@ TEST_F(MeterTest, ColumnFallsByTheFallAndRisesAtOnce) {
 }
 
 TEST_F(MeterTest, PeakIsHeldForThirtyUpdatesThenFallsThirtyPerUpdate) {
-    HWND meter = makeMeter(0x9);
+    HWND meter = makeMeter(kLevelMeter);
     feed(meter, -100);
     EXPECT_EQ(holdA(meter), -100);
     for (int update = 1; update <= 30; ++update) {
@@ -124,7 +128,7 @@ TEST_F(MeterTest, PeakIsHeldForThirtyUpdatesThenFallsThirtyPerUpdate) {
 }
 
 TEST_F(MeterTest, MaximaFollowTheRawInputsUntilReset) {
-    HWND meter = makeMeter(0x9);
+    HWND meter = makeMeter(kLevelMeter);
     int a = 0, b = 0;
     maxima(meter, &a, &b);
     EXPECT_EQ(a, kMeterSilence);
@@ -144,7 +148,7 @@ TEST_F(MeterTest, MaximaFollowTheRawInputsUntilReset) {
 }
 
 TEST_F(MeterTest, WithoutBallisticsTheLevelIsShownAsGiven) {
-    HWND meter = makeMeter(0x1);
+    HWND meter = makeMeter(kMeterStyleVertical);
     feed(meter, -100);
     feed(meter, -500);
     EXPECT_EQ(level(meter), -500);
@@ -163,7 +167,7 @@ TEST_F(MeterTest, LitRowsForALevel) {
         {-9999, {}},
         {-596, {149, 149}},  // f = 1
     };
-    HWND meter = makeMeter(0x1);
+    HWND meter = makeMeter(kMeterStyleVertical);
     for (const Case& c : cases) {
         feed(meter, c.level);
         Picture picture = printWindow(meter);
@@ -174,7 +178,7 @@ TEST_F(MeterTest, LitRowsForALevel) {
 }
 
 TEST_F(MeterTest, HoldMarkerIsATwoRowStrip) {
-    HWND meter = makeMeter(0x9);
+    HWND meter = makeMeter(kLevelMeter);
     feed(meter, 0);
     feed(meter, -9999);  // level falls to -20 (g = 5), hold stays at 0 (g = 0)
     EXPECT_EQ(litRuns(printWindow(meter)), (std::vector<int>{2, 3, 7, 149}));
@@ -185,7 +189,7 @@ TEST_F(MeterTest, HoldMarkerIsATwoRowStrip) {
 }
 
 TEST_F(MeterTest, InvertedMeterGrowsAsTheLevelFalls) {
-    HWND meter = makeMeter(0x3);
+    HWND meter = makeMeter(kMeterStyleVertical | kMeterStyleInverted);
     feed(meter, -600);
     EXPECT_EQ(litRuns(printWindow(meter)), (std::vector<int>{2, 149}));
     feed(meter, 0);
@@ -193,7 +197,7 @@ TEST_F(MeterTest, InvertedMeterGrowsAsTheLevelFalls) {
 }
 
 TEST_F(MeterTest, WithoutImagesNothingIsDrawnAndNothingBreaks) {
-    HWND meter = child(kMeterClass, 10051, 51, 102, 12, 152, 0x9);
+    HWND meter = child(kMeterClass, kIdMeterSidechainR, 51, 102, 12, 152, kLevelMeter);
     feed(meter, -100);
     Picture first = printWindow(meter);
     SendMessageA(meter, MTRM_SETIMAGES, reinterpret_cast<WPARAM>(unlit.data()), 0);  // one of two
@@ -222,7 +226,7 @@ TEST_F(MeterTest, RepaintsAtOnceWhenThePictureChangesAndOnlyThen) {
         std::vector<Step> steps;
     };
     const Sequence sequences[] = {
-        {"levels as given", 0x1,
+        {"levels as given", kMeterStyleVertical,
          {
              {"a first level", kFeed, -300, 0, 1, 1},
              {"the same level", kFeed, -300, 0, 1, 0},
@@ -247,7 +251,7 @@ TEST_F(MeterTest, RepaintsAtOnceWhenThePictureChangesAndOnlyThen) {
              {"the same level repaints the rest", kFeed, -150, 0, 1, 1},
              {"and then nothing new again", kFeed, -150, 0, 2, 0},
          }},
-        {"ballistics", 0x9,
+        {"ballistics", kLevelMeter,
          {
              {"a peak", kFeed, -100, 0, 1, 1},
              {"a fall large enough to drop the column at once", kFall, 10000, 0, 1, 0},

@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "controls/edit_field.h"
 #include "controls/gdi_count.h"
 #include "controls/kit.h"
+#include "controls/meter.h"
 #include "controls/module.h"
+#include "controls/push_button.h"
 #include "controls/skin.h"
+#include "controls/slider.h"
+#include "editor/gate_editor.h"
 #include "kit_fixture.h"
 
 namespace {
@@ -188,7 +193,7 @@ class KitLeakTest : public KitTest {};
 void exerciseControl(HWND parent, const char* className, DWORD style, HBITMAP skin,
                      const std::vector<SkinImage>& face, const std::vector<SkinImage>& meterImage) {
     HWND window = CreateWindowExA(0, className, "12.5", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 20, 30,
-                                  76, 152, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(10004)),
+                                  76, 152, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdThresholdEdit)),
                                   moduleInstance, skin);
     ASSERT_NE(window, nullptr) << className;
     std::string name = className;
@@ -236,10 +241,18 @@ TEST_F(KitLeakTest, HundredCyclesOfEveryControlLeaveNoGdiObject) {
         const char* name;
         DWORD style;
     } kinds[] = {
-        {kPushButtonClass, 0},     {kPushButtonClass, 0x1},   {kPushButtonClass, 0x2},
-        {kSliderClass, 0},         {kSliderClass, 0x1},       {kEditClass, 0x87},
-        {kStaticTextClass, 0x101}, {kStaticImageClass, 0},    {kStaticNoHitImageClass, 0},
-        {kMeterClass, 0x9},        {kMeterClass, 0x0},        {kGraphClass, 0},
+        {kPushButtonClass, 0},
+        {kPushButtonClass, kButtonStyleArrow},
+        {kPushButtonClass, kButtonStyleSideGlyph},
+        {kSliderClass, 0},
+        {kSliderClass, kSliderVertical},
+        {kEditClass, kEditNoAcceleration | kEditRightAligned | 0x84},  // 0x87, as the editor's fields
+        {kStaticTextClass, SS_NOTIFY | SS_CENTER},
+        {kStaticImageClass, 0},
+        {kStaticNoHitImageClass, 0},
+        {kMeterClass, kMeterStyleVertical | kMeterStyleBallistics},
+        {kMeterClass, 0},
+        {kGraphClass, 0},
     };
     pumpMessages();
     for (const Kind& kind : kinds) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/slider.h"
+#include "editor/gate_editor.h"
 #include "kit_fixture.h"
 #include "solid_skin.h"
 
@@ -143,7 +144,7 @@ bool drawTicksWatched(const TickCase& c, HBITMAP skin, Picture* picture) {
 class SliderDrawingTest : public KitTest {
 protected:
     HWND makeSlider(DWORD style, int width, int height, int minimum, int maximum, int position) {
-        slider_ = child(kSliderClass, 10001, 10, 10, width, height, style, skin_.bitmap());
+        slider_ = child(kSliderClass, kIdLowcutSlider, 10, 10, width, height, style, skin_.bitmap());
         if (!slider_) return nullptr;
         SendMessageA(slider_, SLDM_SETRANGE, static_cast<WPARAM>(minimum), maximum);
         SendMessageA(slider_, SLDM_SETPOS, static_cast<WPARAM>(position), 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/slider.h"
+#include "editor/gate_editor.h"
 #include "kit_fixture.h"
 #include "solid_skin.h"
 
@@ -32,7 +33,7 @@ LPARAM at(int x, int y) {
 class SliderTest : public KitTest {
 protected:
     static constexpr int kSliderX = 10, kSliderY = 10;
-    static constexpr int kSliderId = 10001;
+    static constexpr int kSliderId = kIdLowcutSlider;
 
     void SetUp() override {
         KitTest::SetUp();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/static_controls.h"
+#include "editor/gate_editor.h"
 #include "kit_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ protected:
 };
 
 TEST_F(StaticTest, TextClickPostsACommandWithCodeZero) {
-    HWND text = child(kStaticTextClass, 10052, 16, 85, 52, 11, 0x101, skin.bitmap(), "-Inf    -Inf");
+    HWND text = child(kStaticTextClass, kIdReadoutSidechain, 16, 85, 52, 11, SS_NOTIFY | SS_CENTER, skin.bitmap(), "-Inf    -Inf");
     SendMessageA(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     EXPECT_TRUE(recordedNotifications().empty()) << "posted, not sent";
     SendMessageA(text, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
@@ -23,14 +24,14 @@ TEST_F(StaticTest, TextClickPostsACommandWithCodeZero) {
     ASSERT_EQ(sent.size(), 2u);
     for (const Notification& n : sent) {
         EXPECT_EQ(n.message, static_cast<UINT>(WM_COMMAND));
-        EXPECT_EQ(n.id(), 10052);
+        EXPECT_EQ(n.id(), kIdReadoutSidechain);
         EXPECT_EQ(n.code(), 0);
         EXPECT_EQ(n.lParam, reinterpret_cast<LPARAM>(text));
     }
 }
 
 TEST_F(StaticTest, TextIsBlackOverTheSkinAndKeepsItsFont) {
-    HWND text = child(kStaticTextClass, 10056, 100, 60, 80, 16, 0, skin.bitmap(), "");
+    HWND text = child(kStaticTextClass, kIdReadoutOutput, 100, 60, 80, 16, 0, skin.bitmap(), "");
     Picture empty = printWindow(text);
     EXPECT_EQ(empty.at(0, 0), PatternSkin::pixelAt(100, 60));
     EXPECT_EQ(empty.at(79, 15), PatternSkin::pixelAt(179, 75));

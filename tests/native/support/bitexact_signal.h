@@ -23,18 +23,18 @@ struct Setting {
     int32_t control;
 };
 constexpr Setting kSettings[] = {
-    {0, 71},     // Lowcut 100 Hz
-    {1, 230},    // Highcut 4 kHz
-    {2, -260},   // Threshold -26 dB
-    {3, 7},      // Attack 0.7 ms
-    {4, 25},     // Hold 25 ms
-    {5, 90},     // Release 90 ms
-    {6, -300},   // Depth -30 dB
-    {8, 2},      // PunchMode Tuned
-    {9, 90},     // PunchLevel 9 dB
-    {10, 180},   // PunchTune 180 Hz
-    {11, -15},   // Output -1.5 dB
-    {13, 35},    // Lookahead 3.5 ms
+    {kLowcut, 71},        // 100 Hz
+    {kHighcut, 230},      // 4 kHz
+    {kThreshold, -260},   // -26 dB
+    {kAttack, 7},         // 0.7 ms
+    {kHold, 25},          // 25 ms
+    {kRelease, 90},       // 90 ms
+    {kDepth, -300},       // -30 dB
+    {kPunchMode, 2},      // Tuned
+    {kPunchLevel, 90},    // 9 dB
+    {kPunchTune, 180},    // 180 Hz
+    {kOutput, -15},       // -1.5 dB
+    {kLookahead, 35},     // 3.5 ms
 };
 // At these blocks the render switches: wide punch, duck, and back.
 constexpr int32_t kWideAtBlock = 150;
@@ -97,14 +97,14 @@ inline void render(AEffect* e, std::vector<float>& outL, std::vector<float>& out
     for (const Setting& s : kSettings) set(s.index, s.control);
     e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
     for (int32_t block = 0; block * kBlock < kFrames; ++block) {
-        if (block == kWideAtBlock) set(8, 1);
+        if (block == kWideAtBlock) set(kPunchMode, 1);
         if (block == kDuckAtBlock) {
-            set(7, 1);
-            set(6, -120);
+            set(kDuck, 1);
+            set(kDepth, -120);
         }
         if (block == kBackAtBlock) {
-            set(7, 0);
-            set(8, 2);
+            set(kDuck, 0);
+            set(kPunchMode, 2);
         }
         const int32_t at = block * kBlock;
         const int32_t n = kFrames - at < kBlock ? kFrames - at : kBlock;
