@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -70,7 +71,15 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
         }
     });
 
-    while (blocks.load() < 3000 || ticks.load() < 500) std::this_thread::yield();
+    // Run until every thread has done its share and the lights have followed
+    // a clip at least once; on a busy machine the threads may get little
+    // time together, so wait for that rather than for a number of blocks,
+    // with a generous bound so that a broken countdown fails instead of
+    // hanging.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((blocks.load() < 3000 || ticks.load() < 500 || lightChanges.load() == 0) &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
     stop.store(true);
     audio.join();
     host.join();
