@@ -330,7 +330,7 @@ int runChild(int gesture, std::string* output) {
     DWORD code = static_cast<DWORD>(-1);
     if (started) {
         // Messages keep coming while we wait (a child's broadcast must not hang on us).
-        const DWORD until = GetTickCount() + 90000;
+        const DWORD until = GetTickCount() + 60000;
         while (MsgWaitForMultipleObjects(1, &child.hProcess, FALSE, 500, QS_ALLINPUT) != WAIT_OBJECT_0) {
             pump();
             if (static_cast<LONG>(GetTickCount() - until) > 0) {
