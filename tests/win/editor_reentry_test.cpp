@@ -251,8 +251,11 @@ void runCase(const Gesture& gesture, Action action, int32_t trigger) {
             reported[c.index] = normalisedToControl(c.index, c.value);
             any[c.index] = true;
         }
-    for (int32_t i = 0; i < kNumParams; ++i)
-        if (any[i]) EXPECT_EQ(reported[i], gate->getControl(i)) << "parameter " << i;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (any[i]) {
+            EXPECT_EQ(reported[i], gate->getControl(i)) << "parameter " << i;
+        }
+    }
 
     // The host closes what it still has open, then the user opens the editor
     // again: it shows the values and takes a click.
@@ -260,11 +263,13 @@ void runCase(const Gesture& gesture, Action action, int32_t trigger) {
     effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.0f);
     if (!IsWindow(frame)) frame = createHostFrame();
     ASSERT_TRUE(openEditor(effect, frame, &main));
-    for (const ParameterControls& row : kParameterControls)
-        if (row.slider)
+    for (const ParameterControls& row : kParameterControls) {
+        if (row.slider) {
             EXPECT_EQ(gate->getControl(row.parameter),
                       (int32_t)SendMessageA(GetDlgItem(main, row.slider), SLDM_GETPOS, 0, 0))
                 << "slider of parameter " << row.parameter;
+        }
+    }
     h.calls.clear();
     const int32_t duck = gate->getControl(kDuck);
     buttonClick(Target{main, frame});
