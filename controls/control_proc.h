@@ -29,6 +29,39 @@ struct KitControlClass {
     LRESULT (*handle)(HWND window, Record* record, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
+// A control's handler on the stack of this thread. A handler that sends a
+// notification can find its window destroyed when the call returns; its
+// record then stays allocated until the outermost handler of that record
+// returns, so that the rest of the handler works on live memory (and on a
+// dead window, which every call ignores).
+class KitHandlerFrame {
+public:
+    explicit KitHandlerFrame(void* record) : record(record), outer(innermost) { innermost = this; }
+    ~KitHandlerFrame() {
+        innermost = outer;
+        if (!orphaned) return;
+        for (KitHandlerFrame* f = outer; f; f = f->outer)
+            if (f->record == record) return;  // an outer handler frees it
+        free(record);
+    }
+    KitHandlerFrame(const KitHandlerFrame&) = delete;
+    KitHandlerFrame& operator=(const KitHandlerFrame&) = delete;
+    // True when a handler of record runs: the record is then freed by the
+    // outermost of them.
+    static bool keep(void* record) {
+        bool busy = false;
+        for (KitHandlerFrame* f = innermost; f; f = f->outer)
+            if (f->record == record) busy = f->orphaned = true;
+        return busy;
+    }
+
+private:
+    void* record;
+    KitHandlerFrame* outer;
+    bool orphaned = false;
+    static inline thread_local KitHandlerFrame* innermost = nullptr;
+};
+
 // Until WM_CREATE has made the record, and again after WM_DESTROY, messages
 // go to DefWindowProcA. A record that cannot be allocated refuses the
 // window (WM_CREATE returns -1).
@@ -46,6 +79,13 @@ LRESULT kitControlProc(const KitControlClass<Record>& control, HWND window, UINT
     switch (message) {
     case WM_DESTROY:
         if (control.release) control.release(window, record);
+        // Destroyed from inside one of its own handlers (the parent, or a
+        // host it called, closed the editor): the record outlives the window
+        // until the outermost handler returns.
+        if (KitHandlerFrame::keep(record)) {
+            SetWindowLongPtrA(window, 0, 0);
+            return 0;
+        }
         kitFreeRecord(window);
         return 0;
     case WM_ERASEBKGND:
@@ -67,5 +107,6 @@ LRESULT kitControlProc(const KitControlClass<Record>& control, HWND window, UINT
         return 0;
     }
     }
+    KitHandlerFrame frame(record);
     return control.handle(window, record, message, wParam, lParam);
 }

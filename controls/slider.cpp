@@ -26,6 +26,10 @@ constexpr int kGripHorizontalWidth = 26;
 
 SliderState* stateOf(HWND window) { return kitRecord<SliderState>(window); }
 
+// After a notification to the parent: false when the window has gone
+// meanwhile (the host closed the editor from inside the call).
+bool stillOurs(HWND window, const SliderState* s) { return IsWindow(window) && stateOf(window) == s; }
+
 int clientLength(HWND window, const SliderState* s) {
     RECT client;
     GetClientRect(window, &client);
@@ -162,7 +166,7 @@ void drawSlider(HWND window, HDC dc, int width, int height) {
 void repaintNow(HWND window) { kitInvalidate(window, true); }
 
 // A change of d units made by the user: clamp into the range, show it, tell the parent.
-void applyChange(HWND window, SliderState* s, int64_t d) {
+bool applyChange(HWND window, SliderState* s, int64_t d) {
     int64_t value = static_cast<int64_t>(s->position) + d;
     if (value < s->minimum)
         value = s->minimum;
@@ -172,6 +176,7 @@ void applyChange(HWND window, SliderState* s, int64_t d) {
     repaintNow(window);
     SendMessageA(GetParent(window), SLDN_POSCHANGED, static_cast<WPARAM>(static_cast<INT_PTR>(s->position)),
                  reinterpret_cast<LPARAM>(window));
+    return stillOurs(window, s);
 }
 
 void sendEndChange(HWND window) {
@@ -194,8 +199,7 @@ bool handleKey(HWND window, SliderState* s, WPARAM key) {
     }
     // Arrows always report, also at a limit; the others only when they change something.
     if (!arrow && d == 0) return false;
-    applyChange(window, s, d);
-    sendEndChange(window);
+    if (applyChange(window, s, d)) sendEndChange(window);
     return true;
 }
 
@@ -210,8 +214,8 @@ void handleWheel(HWND window, SliderState* s, WPARAM wParam) {
     s->lastWheelTime = now;
     int64_t speed = 500 / elapsed;
     if (speed < 1) speed = 1;
-    applyChange(window, s, static_cast<int64_t>(notches) * (notches < 0 ? -notches : notches) * speed);
-    sendEndChange(window);
+    if (applyChange(window, s, static_cast<int64_t>(notches) * (notches < 0 ? -notches : notches) * speed))
+        sendEndChange(window);
 }
 
 void sendDragNotice(HWND window, UINT notice) {
@@ -236,6 +240,7 @@ void handlePress(HWND window, SliderState* s, LPARAM lParam) {
     s->pressPoint = press;
     SetFocus(window);
     if (starts) sendDragNotice(window, SLDN_BEGINDRAG);
+    if (!stillOurs(window, s)) return;
     if (s->vertical)
         s->grabbedThumb = y >= s->thumbPixel - kGripVerticalTop && y < s->thumbPixel - kGripVerticalBottom;
     else

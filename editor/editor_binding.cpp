@@ -49,6 +49,9 @@ void GateEditor::applyValue(int id, int32_t value, int kind) {
     // Reports the value now stored (a later step may have come in meanwhile).
     gate->setControlAutomated(index, gate->getControl(index));
     if (kind == kGestureOnce && own && g.serial == own && g.kind == kGestureOnce) closeGesture(index);
+    // The window went meanwhile (the host closed the editor inside one of
+    // these calls): nothing would end a run or drag any more.
+    if (!window) closeGesture(index);
 }
 
 void GateEditor::markUndo(int32_t id) {

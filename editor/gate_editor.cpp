@@ -34,6 +34,9 @@ constexpr int kIndicatorIds[kIndicatorCount] = {kBmpLightOff, kBmpLightDarkRed, 
 LRESULT CALLBACK editorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     GateEditor* editor = reinterpret_cast<GateEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!editor) return DefWindowProcA(window, message, wParam, lParam);
+    // A host may close the effect from inside a call the editor makes: it
+    // is deleted once this returns.
+    EffectHold hold(editor->getEffect());
     return editor->handleMessage(window, message, wParam, lParam);
 }
 

@@ -11,9 +11,10 @@ intptr_t VSTCALL dispatchTrampoline(AEffect* e, int32_t opcode, int32_t index, i
     if (!effect) return 0;
     if (opcode == effClose) {
         effect->dispatcher(opcode, index, value, ptr, opt);
-        delete effect;
+        AudioEffect::close(effect);
         return 1;
     }
+    EffectHold hold(effect);
     return effect->dispatcher(opcode, index, value, ptr, opt);
 }
 
@@ -113,8 +114,21 @@ void AudioEffect::setEditor(AEffEditor* e) {
         cEffect.flags &= ~effFlagsHasEditor;
 }
 
+void AudioEffect::close(AudioEffect* effect) {
+    if (effect->holds.load(std::memory_order_acquire) == 0) {
+        delete effect;
+        return;
+    }
+    // Closed from inside a call of ours to the host: our code further up the
+    // stack still uses the effect and its editor.
+    if (effect->closing.exchange(true, std::memory_order_acq_rel)) return;
+    effect->hold();
+    if (effect->editor) effect->editor->close();
+    effect->release();
+}
+
 intptr_t AudioEffect::callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    if (!audioMaster) return 0;
+    if (!audioMaster || closing.load(std::memory_order_acquire)) return 0;
     return audioMaster(&cEffect, opcode, index, value, ptr, opt);
 }
 

@@ -82,6 +82,19 @@ public:
     intptr_t beginEdit(int32_t index) { return callHost(audioMasterBeginEdit, index); }
     intptr_t endEdit(int32_t index) { return callHost(audioMasterEndEdit, index); }
 
+    // Code of ours that may call the host holds the effect while it runs (the
+    // dispatcher, the editor's window procedure). An effClose the host sends
+    // from inside one of those calls closes the editor at once and deletes
+    // the effect when the last hold ends; the host hears nothing more from
+    // it in between.
+    void hold() { holds.fetch_add(1, std::memory_order_acq_rel); }
+    void release() {
+        if (holds.fetch_sub(1, std::memory_order_acq_rel) == 1 && closing.load(std::memory_order_acquire))
+            delete this;
+    }
+    // effClose: deletes the effect now, or once the last hold ends.
+    static void close(AudioEffect* effect);
+
 protected:
     intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f);
@@ -94,6 +107,24 @@ protected:
     int32_t numParams;
     int32_t curProgram = 0;
     AEffect cEffect;
+    std::atomic<int32_t> holds{0};
+    std::atomic<bool> closing{false};
+};
+
+// Holds an effect (AudioEffect::hold) for the scope; null holds nothing.
+class EffectHold {
+public:
+    explicit EffectHold(AudioEffect* effect) : effect(effect) {
+        if (effect) effect->hold();
+    }
+    ~EffectHold() {
+        if (effect) effect->release();
+    }
+    EffectHold(const EffectHold&) = delete;
+    EffectHold& operator=(const EffectHold&) = delete;
+
+private:
+    AudioEffect* effect;
 };
 
 // The VST 2.x extension layer. We override no extension request, so this adds
