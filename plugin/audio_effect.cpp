@@ -120,10 +120,10 @@ void AudioEffect::close(AudioEffect* effect) {
         return;
     }
     // Closed from inside a call of ours to the host: our code further up the
-    // stack still uses the effect and its editor.
-    if (effect->closing.exchange(true, std::memory_order_acq_rel)) return;
+    // stack still uses the effect and its editor. Hold it before marking it
+    // closing, so that a hold ending meanwhile cannot delete it under us.
     effect->hold();
-    if (effect->editor) effect->editor->close();
+    if (!effect->closing.exchange(true, std::memory_order_acq_rel) && effect->editor) effect->editor->close();
     effect->release();
 }
 
