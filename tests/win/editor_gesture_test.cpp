@@ -5,6 +5,7 @@
 // parameters bracket each change on its own, silent re-applies send nothing,
 // and the automate reports are the ones the host got before brackets existed.
 #include "editor_fixture.h"
+#include "host_calls.h"
 
 #include <cstring>
 #include <string>
@@ -19,11 +20,8 @@ using editortest::pump;
 
 namespace {
 
-struct Call {
-    int32_t opcode;
-    int32_t index;
-    float value;
-};
+using hostcalls::bracketFault;
+using hostcalls::Call;
 
 // The host: records automate, beginEdit and endEdit in the order they
 // arrive, answers the two edit calls with `editAnswer`, and with `reenter`
@@ -68,29 +66,6 @@ std::string describe(const std::vector<Call>& calls) {
         out += std::to_string(c.index);
     }
     return out;
-}
-
-// "" when every automate lies in a bracket of its own index, begins and ends
-// pair up and no bracket is nested or left open; else what went wrong.
-std::string bracketFault(const std::vector<Call>& calls) {
-    bool open[kNumParams] = {};
-    for (size_t i = 0; i < calls.size(); ++i) {
-        const Call& c = calls[i];
-        if (c.index < 0 || c.index >= kNumParams) return "index out of range at call " + std::to_string(i);
-        const std::string where = " of " + std::to_string(c.index) + " at call " + std::to_string(i);
-        if (c.opcode == audioMasterBeginEdit) {
-            if (open[c.index]) return "nested begin" + where;
-            open[c.index] = true;
-        } else if (c.opcode == audioMasterEndEdit) {
-            if (!open[c.index]) return "end without begin" + where;
-            open[c.index] = false;
-        } else if (!open[c.index]) {
-            return "automate outside a bracket" + where;
-        }
-    }
-    for (int i = 0; i < kNumParams; ++i)
-        if (open[i]) return "bracket of " + std::to_string(i) + " left open";
-    return "";
 }
 
 // The automate reports alone, as control values: what hosts saw before.

@@ -12,6 +12,7 @@
 // so each gesture runs in a child process of this program, with Wine's heap
 // checking itself, and a crash or hang fails that gesture here.
 #include "editor_fixture.h"
+#include "host_calls.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +30,8 @@ namespace {
 
 constexpr const char* kGestureVariable = "GATE_REENTRY_GESTURE";
 
-struct Call {
-    int32_t opcode;
-    int32_t index;
-    float value;
-};
+using hostcalls::bracketFault;
+using hostcalls::Call;
 
 enum Action { kCloseEditor, kDestroyFrame, kCloseEffect };
 const char* const kActionNames[] = {"effEditClose", "frame destroyed", "effClose"};
@@ -81,29 +79,6 @@ intptr_t VSTCALL cuttingHost(AEffect* effect, int32_t opcode, int32_t index, int
         }
     }
     return opcode == audioMasterAutomate ? 0 : 1;
-}
-
-// "" when every automate lies in a bracket of its own index and begins and
-// ends pair up; else what went wrong.
-std::string bracketFault(const std::vector<Call>& calls) {
-    bool open[kNumParams] = {};
-    for (size_t i = 0; i < calls.size(); ++i) {
-        const Call& c = calls[i];
-        if (c.index < 0 || c.index >= kNumParams) return "index out of range at call " + std::to_string(i);
-        const std::string where = " of " + std::to_string(c.index) + " at call " + std::to_string(i);
-        if (c.opcode == audioMasterBeginEdit) {
-            if (open[c.index]) return "nested begin" + where;
-            open[c.index] = true;
-        } else if (c.opcode == audioMasterEndEdit) {
-            if (!open[c.index]) return "end without begin" + where;
-            open[c.index] = false;
-        } else if (!open[c.index]) {
-            return "automate outside a bracket" + where;
-        }
-    }
-    for (int i = 0; i < kNumParams; ++i)
-        if (open[i]) return "bracket of " + std::to_string(i) + " left open";
-    return "";
 }
 
 // The handles a gesture works on are taken once, before it starts: messages
