@@ -93,11 +93,6 @@ void GateEffect::reportControl(int32_t index) {
     if (audioMaster) callHost(audioMasterAutomate, index, 0, nullptr, getParameter(index));
 }
 
-void GateEffect::setControlAutomated(int32_t index, int32_t n) {
-    setControl(index, n);
-    reportControl(index);
-}
-
 void GateEffect::setProgram(int32_t program) {
     if (program < 0 || program >= numPrograms) return;
     curProgram = program;

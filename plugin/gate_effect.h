@@ -47,7 +47,6 @@ public:
     // Only reports: tells the host the parameter's normalised value as it is
     // now (audioMasterAutomate).
     void reportControl(int32_t index);
-    void setControlAutomated(int32_t index, int32_t n);  // setControl, then reportControl
 
     // What the editor shows and switches besides the control values.
     bool bypassed() const;

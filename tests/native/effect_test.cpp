@@ -200,14 +200,16 @@ TEST(Effect, OutOfRangeHostValuesAreClamped) {
     }
 }
 
-TEST(Effect, SetControlAutomatedReportsTheNormalisedValue) {
+TEST(Effect, SetControlIsSilentAndReportControlReportsTheNormalisedValue) {
     Plugin p;
     GateEffect* g = p.effect();
     gAutomateCount = 0;
     g->setControl(kHold, 10);
     EXPECT_EQ(0, gAutomateCount);
     EXPECT_EQ(10, normalisedToControl(kHold, p.e->getParameter(p.e, kHold)));
-    g->setControlAutomated(kRelease, 1000);
+    g->setControl(kRelease, 1000);
+    EXPECT_EQ(0, gAutomateCount);
+    g->reportControl(kRelease);
     EXPECT_EQ(1, gAutomateCount);
     EXPECT_EQ(kRelease, gAutomateIndex);
     EXPECT_EQ(controlToNormalised(kRelease, 1000), gAutomateValue);
