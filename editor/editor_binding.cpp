@@ -33,9 +33,10 @@ void GateEditor::applyValue(int id, int32_t value, int kind) {
     if (id < kIdLowcutEdit || id > kIdLookaheadSlider) return;
     const int32_t index = parameterOfControlId(id);
     if (index < 0) return;
-    // Stored before any host call: a host that handles messages inside its
-    // callbacks then finds every earlier step in place when the next arrives.
-    gate->setControl(index, clampControl(index, value));
+    // Clamped and stored once, before any host call: a host that handles
+    // messages inside its callbacks then finds every earlier step in place
+    // when the next arrives.
+    gate->setControl(index, value);
     Gesture& g = gestures[index];
     if (kind == kGestureRun && g.kind == kGestureRun) {
         g.owner = id;
@@ -47,7 +48,7 @@ void GateEditor::applyValue(int id, int32_t value, int kind) {
     uint32_t own = 0;
     for (int tries = 0; tries < 2 && g.kind == kGestureNone; ++tries) own = openGesture(index, kind, id);
     // Reports the value now stored (a later step may have come in meanwhile).
-    gate->setControlAutomated(index, gate->getControl(index));
+    gate->reportControl(index);
     if (kind == kGestureOnce && own && g.serial == own && g.kind == kGestureOnce) closeGesture(index);
     // The window went meanwhile (the host closed the editor inside one of
     // these calls): nothing would end a run or drag any more.
@@ -195,11 +196,6 @@ void GateEditor::onEditCommit(int id, HWND field) {
 
 void GateEditor::onParameterButton(int id) {
     markUndo(kUndoTagCommand);
-    int32_t value = controlOfId(id);
-    if (id == kIdPunchModeButton)
-        value = value >= 2 ? 0 : value + 1;
-    else
-        value = value == 0 ? 1 : 0;
-    applyOnce(id, value);
+    applyOnce(id, nextChoice(parameterOfControlId(id), controlOfId(id)));
     refreshControls(id);
 }

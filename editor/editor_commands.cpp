@@ -11,6 +11,7 @@
 
 #include "controls/kit_messages.h"
 #include "editor/gate_editor.h"
+#include "platform/message_box.h"
 #include "plugin/gate_effect.h"
 #include "presets/preset_library.h"
 
@@ -182,7 +183,7 @@ void GateEditor::showHelp() {
     if (openHtmlHelp(window, path)) return;
     char message[sizeof(path) + 64];
     std::snprintf(message, sizeof(message), kHelpFailure, path);
-    MessageBoxA(window, message, "Error", MB_OK | MB_ICONEXCLAMATION);
+    pluginMessageBox(window, message, "Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
 LRESULT GateEditor::onGetPresetData(WPARAM wParam) {

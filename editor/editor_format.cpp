@@ -47,8 +47,6 @@ constexpr bool controlsTableIsWhole() {
 }
 static_assert(controlsTableIsWhole(), "each parameter has one row; a slider's id is its field's + 1");
 
-constexpr const char* kHelpFileName = "CorvaneqvGate.chm";
-
 }  // namespace
 
 const ParameterControls* controlsOfId(int id) {

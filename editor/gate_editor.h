@@ -10,6 +10,7 @@
 
 #include "controls/skin.h"
 #include "plugin/audio_effect.h"
+#include "plugin/identity.h"  // kEditorWindowClass
 #include "plugin/parameters.h"
 
 class GateEffect;
@@ -19,9 +20,6 @@ class PresetLibrary;
 constexpr int kEditorWidth = 506;
 constexpr int kEditorHeight = 316;
 
-// Fixed: hosts and users' tools find the editor window by this class name;
-// it must never change.
-constexpr const char* kEditorWindowClass = "qvGateWindowClass";
 constexpr UINT_PTR kMeterTimerId = 1;
 constexpr UINT kMeterTimerMs = 50;
 

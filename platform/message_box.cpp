@@ -1,20 +1,20 @@
-// The presets subsystem's message box, and text formatting of any length.
+// The plug-in's message box, and text formatting of any length.
 #include "platform/message_box.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
-PresetMessageBoxHook messageBoxHook = nullptr;
+MessageBoxHook messageBoxHook = nullptr;
 }
 
-int presetMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+int pluginMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     if (messageBoxHook) return messageBoxHook(owner, text, caption, type);
     return MessageBoxA(owner, text, caption, type);
 }
 
-PresetMessageBoxHook setPresetMessageBoxHook(PresetMessageBoxHook hook) {
-    PresetMessageBoxHook previous = messageBoxHook;
+MessageBoxHook setMessageBoxHook(MessageBoxHook hook) {
+    MessageBoxHook previous = messageBoxHook;
     messageBoxHook = hook;
     return previous;
 }

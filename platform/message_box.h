@@ -1,7 +1,8 @@
-// The one message box of the presets subsystem. Every message of the preset
-// library, the presets menu, the Preset Manager and the name dialogs goes
-// through presetMessageBox, so that a test can see its text, caption, icon,
-// buttons and owner, and answer it without a window appearing.
+// The one message box of the plug-in. Every message the user sees (the
+// editor's, the preset library's, the presets menu's, the Preset Manager's
+// and the name dialogs') goes through pluginMessageBox, so that a test can see
+// its text, caption, icon, buttons and owner, and answer it without a window
+// appearing.
 #pragma once
 
 #include <windows.h>
@@ -10,12 +11,19 @@
 
 // Shows the message (MessageBoxA unless a hook is installed) and returns the
 // button pressed (IDOK, IDYES, IDNO, IDCANCEL, ...).
-int presetMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+int pluginMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
 // A test installs a hook to record the message and choose the answer; null
 // restores the real message box. Returns the previous hook.
-using PresetMessageBoxHook = int (*)(HWND owner, const char* text, const char* caption, UINT type);
-PresetMessageBoxHook setPresetMessageBoxHook(PresetMessageBoxHook hook);
+using MessageBoxHook = int (*)(HWND owner, const char* text, const char* caption, UINT type);
+MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
+
+// The names the presets code knows the same box by.
+using PresetMessageBoxHook = MessageBoxHook;
+inline int presetMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    return pluginMessageBox(owner, text, caption, type);
+}
+inline PresetMessageBoxHook setPresetMessageBoxHook(PresetMessageBoxHook hook) { return setMessageBoxHook(hook); }
 
 // printf-style formatting into a text as long as the result needs, so that a
 // message always holds the whole name or path it quotes.

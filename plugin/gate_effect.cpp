@@ -7,16 +7,10 @@
 
 #include "dsp/gate_engine.h"
 #include "plugin/clip_countdown.h"
+#include "plugin/identity.h"
 
 void defaultProgram(GateProgram& program) {
-    // The stored values are the floats nearest these fractions; hosts keep
-    // them in projects. Converting the default control values instead gives
-    // Hold and Release one unit in the last place lower (the conversion
-    // multiplies by a rounded 1/range). Each still converts to its default.
-    static const double kDefaultValues[kNumParams] = {
-        0.0, 1.0, 0.0, 10.0 / 9999.0, 0.004, 195.0 / 3995.0, 0.0, 0.0, 0.0, 0.0, 980.0 / 15980.0, 1.0, 0.0, 0.0,
-    };
-    for (int32_t i = 0; i < kNumParams; ++i) program.values[i] = (float)kDefaultValues[i];
+    for (int32_t i = 0; i < kNumParams; ++i) program.values[i].store(defaultNormalised(i), std::memory_order_relaxed);
     copyHostText(program.name, kDefaultProgramName, sizeof(program.name));
 }
 
@@ -31,9 +25,7 @@ std::atomic<GateEditorFactory> editorFactory{nullptr};
 void setGateEditorFactory(GateEditorFactory factory) { editorFactory.store(factory, std::memory_order_relaxed); }
 
 GateEffect::GateEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1, kNumParams) {
-    for (auto& v : normalised) v.store(0.0f, std::memory_order_relaxed);
-    programs[0] = new (std::nothrow) GateProgram;
-    if (programs[0]) defaultProgram(*programs[0]);
+    defaultProgram(program_);
     engine_.coefficientsStale.store(true, std::memory_order_relaxed);
     clearClipCounts();
     editorMemory.activeSetup = 0;
@@ -54,8 +46,6 @@ GateEffect::GateEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMast
 }
 
 GateEffect::~GateEffect() {
-    delete programs[0];
-    programs[0] = nullptr;
     delete[] engine_.delayL;
     delete[] engine_.delayR;
     engine_.delayL = engine_.delayR = nullptr;
@@ -68,8 +58,7 @@ void GateEffect::parameterChanged() {
 
 void GateEffect::storeControl(int32_t index, int32_t n, float value) {
     engine_.controls[index].store(n, std::memory_order_relaxed);
-    normalised[index].store(value, std::memory_order_relaxed);
-    if (programs[0]) programs[0]->values[index] = value;
+    program_.values[index].store(value, std::memory_order_relaxed);
 }
 
 void GateEffect::setParameter(int32_t index, float value) {
@@ -84,7 +73,7 @@ void GateEffect::setParameter(int32_t index, float value) {
 
 float GateEffect::getParameter(int32_t index) {
     if (!isValidParam(index)) return 0.0f;
-    return normalised[index].load(std::memory_order_relaxed);
+    return program_.values[index].load(std::memory_order_relaxed);
 }
 
 int32_t GateEffect::getControl(int32_t index) const {
@@ -100,26 +89,25 @@ void GateEffect::setControl(int32_t index, int32_t n) {
     parameterChanged();
 }
 
-void GateEffect::setControlAutomated(int32_t index, int32_t n) {
-    setControl(index, n);
+void GateEffect::reportControl(int32_t index) {
     if (audioMaster) callHost(audioMasterAutomate, index, 0, nullptr, getParameter(index));
 }
 
 void GateEffect::setProgram(int32_t program) {
-    if (program < 0 || program >= numPrograms || !programs[program]) return;
+    if (program < 0 || program >= numPrograms) return;
     curProgram = program;
-    for (int32_t i = 0; i < kNumParams; ++i) setParameter(i, programs[program]->values[i]);
+    for (int32_t i = 0; i < kNumParams; ++i) setParameter(i, program_.values[i].load(std::memory_order_relaxed));
 }
 
 void GateEffect::setProgramName(char* name) {
-    if (!name || !programs[0]) return;
+    if (!name) return;
     // The record holds 23 characters; a longer name from the host is cut.
-    copyHostText(programs[0]->name, name, sizeof(programs[0]->name));
+    copyHostText(program_.name, name, sizeof(program_.name));
 }
 
 void GateEffect::getProgramName(char* name) {
     if (!name) return;
-    copyHostText(name, programs[0] ? programs[0]->name : "", kVstMaxProgNameLen);
+    copyHostText(name, program_.name, kVstMaxProgNameLen);
 }
 
 void GateEffect::getParameterLabel(int32_t index, char* text) {

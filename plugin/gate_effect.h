@@ -11,13 +11,14 @@
 #include "plugin/editor_memory.h"
 #include "plugin/parameters.h"
 
+// The one program: the normalised value of every parameter (what the host
+// sets and reads, from any of its threads) and its name.
 struct GateProgram {
-    float values[kNumParams];
+    std::atomic<float> values[kNumParams];
     char name[24];
 };
 
 constexpr const char* kDefaultProgramName = "[1] Full Reset";
-constexpr int32_t kGateUniqueId = fourCharCode('Z', 'r', '5', 'm');
 
 class GateEffect : public AudioEffectX {
 public:
@@ -40,8 +41,12 @@ public:
 
     // Control-value operations used by the editor and presets.
     int32_t getControl(int32_t index) const;
-    void setControl(int32_t index, int32_t n);           // no host report
-    void setControlAutomated(int32_t index, int32_t n);  // reports to the host
+    // Clamps n into the parameter's range and stores it in both forms; no
+    // host report.
+    void setControl(int32_t index, int32_t n);
+    // Only reports: tells the host the parameter's normalised value as it is
+    // now (audioMasterAutomate).
+    void reportControl(int32_t index);
 
     // What the editor shows and switches besides the control values.
     bool bypassed() const;
@@ -53,14 +58,11 @@ public:
     bool clipCountdown(int32_t channel, int32_t& shown);
     void clearClipCounts();
 
-    const GateProgram* currentProgram() const { return programs[0]; }
+    const GateProgram* currentProgram() const { return &program_; }
 
     // The engine's record, for tests and tools that look inside it.
     GateState& engine() { return engine_; }
     const GateState& engine() const { return engine_; }
-
-    GateProgram* programs[1] = {nullptr};
-    std::atomic<float> normalised[kNumParams];
 
     // Kept here so that it outlives the editor window.
     EditorMemory editorMemory;
@@ -69,10 +71,11 @@ private:
     void storeControl(int32_t index, int32_t n, float value);
     void parameterChanged();
 
+    GateProgram program_;
     GateState engine_;
 };
 
-// Default control values as stored in the default program.
+// The default program: each parameter's defaultNormalised, and its name.
 void defaultProgram(GateProgram& program);
 
 // Creates the editor of an effect (it attaches itself with setEditor), or

@@ -13,61 +13,84 @@ const char* const kPunchModeTexts[] = {"Off", "Wide", "Tuned"};
 const char* const kListenTexts[] = {"Audio", "Sidechain"};
 const char* const kListenShortTexts[] = {"Audio", "Sidech."};
 
-// The ranges are the engine's (dsp/control_values.h).
-constexpr int32_t minOf(ParamIndex index) { return kControlRanges[index].minValue; }
-constexpr int32_t maxOf(ParamIndex index) { return kControlRanges[index].maxValue; }
+// The rows of the three formats. The ranges are the engine's
+// (dsp/control_values.h), taken by the row's index.
+constexpr ParamInfo number(ParamIndex index, const char* name, const char* label, int32_t defaultValue,
+                           int32_t decimals) {
+    return {index, name, label, kControlRanges[index].minValue, kControlRanges[index].maxValue, defaultValue,
+            ParamFormat::Number, decimals, 0, false, 0, nullptr, nullptr, nullptr, 0};
+}
+
+// A number whose offValue reads as offText (and is the default).
+constexpr ParamInfo numberWithOff(ParamIndex index, const char* name, const char* label, int32_t offValue,
+                                  const char* offText, int32_t decimals) {
+    ParamInfo p = number(index, name, label, offValue, decimals);
+    p.hasOff = true;
+    p.offValue = offValue;
+    p.offText = offText;
+    return p;
+}
+
+// A filter, off by default.
+constexpr ParamInfo cutoff(ParamIndex index, const char* name, int32_t offValue, int32_t stepOffset) {
+    ParamInfo p = numberWithOff(index, name, "Hz", offValue, "OFF", 0);
+    p.format = ParamFormat::Cutoff;
+    p.stepOffset = stepOffset;
+    return p;
+}
+
+// A choice, at its first text by default.
+template <size_t N>
+constexpr ParamInfo choice(ParamIndex index, const char* name, const char* const (&texts)[N],
+                           const char* const (&shortTexts)[N]) {
+    ParamInfo p = number(index, name, "", kControlRanges[index].minValue, 0);
+    p.format = ParamFormat::Choice;
+    p.texts = texts;
+    p.shortTexts = shortTexts;
+    p.textCount = (int32_t)N;
+    return p;
+}
 
 }  // namespace
 
-// name, label, min, max, default, kind,
-//   format, decimals, stepOffset, hasOff, offValue, offText, texts, shortTexts
-const ParamInfo kParamTable[kNumParams] = {
-    {"Lowcut", "Hz", minOf(kLowcut), maxOf(kLowcut), kLowcutOff, ParamKind::Ranged,
-     ParamFormat::Cutoff, 0, kLowcutStepOffset, true, kLowcutOff, "OFF", nullptr, nullptr},
-    {"Highcut", "Hz", minOf(kHighcut), maxOf(kHighcut), kHighcutOff, ParamKind::Ranged,
-     ParamFormat::Cutoff, 0, kHighcutStepOffset, true, kHighcutOff, "OFF", nullptr, nullptr},
-    {"Threshold", "dB", minOf(kThreshold), maxOf(kThreshold), -600, ParamKind::Ranged,
-     ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Attack", "ms", minOf(kAttack), maxOf(kAttack), 10, ParamKind::Ranged,
-     ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Hold", "ms", minOf(kHold), maxOf(kHold), 10, ParamKind::Ranged,
-     ParamFormat::Number, 0, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Release", "ms", minOf(kRelease), maxOf(kRelease), 200, ParamKind::Ranged,
-     ParamFormat::Number, 0, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Depth", "dB", minOf(kDepth), maxOf(kDepth), kDepthOff, ParamKind::Ranged,
-     ParamFormat::Number, 1, 0, true, kDepthOff, "-Inf.", nullptr, nullptr},
-    {"Duck", "", minOf(kDuck), maxOf(kDuck), 0, ParamKind::Switch,
-     ParamFormat::Choice, 0, 0, false, 0, nullptr, kDuckTexts, kDuckTexts},
-    {"PunchMode", "", minOf(kPunchMode), maxOf(kPunchMode), 0, ParamKind::PunchMode,
-     ParamFormat::Choice, 0, 0, false, 0, nullptr, kPunchModeTexts, kPunchModeTexts},
-    {"PunchLevel", "dB", minOf(kPunchLevel), maxOf(kPunchLevel), 0, ParamKind::Ranged,
-     ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
-    {"PunchTune", "Hz", minOf(kPunchTune), maxOf(kPunchTune), 1000, ParamKind::Ranged,
-     ParamFormat::Number, 0, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Output", "dB", minOf(kOutput), maxOf(kOutput), 0, ParamKind::Ranged,
-     ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
-    {"Listen", "", minOf(kListen), maxOf(kListen), 0, ParamKind::Switch,
-     ParamFormat::Choice, 0, 0, false, 0, nullptr, kListenTexts, kListenShortTexts},
-    {"Lookahead", "ms", minOf(kLookahead), maxOf(kLookahead), 0, ParamKind::Ranged,
-     ParamFormat::Number, 1, 0, false, 0, nullptr, nullptr, nullptr},
+constexpr ParamInfo kParamTable[kNumParams] = {
+    cutoff(kLowcut, "Lowcut", kLowcutOff, kLowcutStepOffset),
+    cutoff(kHighcut, "Highcut", kHighcutOff, kHighcutStepOffset),
+    number(kThreshold, "Threshold", "dB", -600, 1),
+    number(kAttack, "Attack", "ms", 10, 1),
+    number(kHold, "Hold", "ms", 10, 0),
+    number(kRelease, "Release", "ms", 200, 0),
+    numberWithOff(kDepth, "Depth", "dB", kDepthOff, "-Inf.", 1),
+    choice(kDuck, "Duck", kDuckTexts, kDuckTexts),
+    choice(kPunchMode, "PunchMode", kPunchModeTexts, kPunchModeTexts),
+    number(kPunchLevel, "PunchLevel", "dB", 0, 1),
+    number(kPunchTune, "PunchTune", "Hz", 1000, 0),
+    number(kOutput, "Output", "dB", 0, 1),
+    choice(kListen, "Listen", kListenTexts, kListenShortTexts),
+    number(kLookahead, "Lookahead", "ms", 0, 1),
 };
+
+namespace {
+
+// Every row in its place, its default and off value inside its range, and a
+// text for every value of a choice.
+constexpr bool rowsAreWhole() {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        const ParamInfo& p = kParamTable[i];
+        if (p.index != i || p.minValue > p.defaultValue || p.defaultValue > p.maxValue) return false;
+        if (p.hasOff && (p.offValue < p.minValue || p.offValue > p.maxValue)) return false;
+        if (p.format == ParamFormat::Choice && p.textCount != p.maxValue - p.minValue + 1) return false;
+    }
+    return true;
+}
+static_assert(rowsAreWhole(), "each parameter's row stands at its index and holds its values");
+
+}  // namespace
 
 int32_t normalisedToControl(int32_t index, float value) {
     if (!isValidParam(index)) return 0;
     const ParamInfo& p = kParamTable[index];
-    const double v = value;
-    double n;
-    switch (p.kind) {
-    case ParamKind::Switch:
-        n = std::floor(v + 0.5);
-        break;
-    case ParamKind::PunchMode:
-        n = std::floor(2.0 * v + 0.5);
-        break;
-    default:
-        n = std::floor(p.minValue + v * (double)(p.maxValue - p.minValue) + 0.5);
-        break;
-    }
+    const double n = std::floor(p.minValue + (double)value * (double)(p.maxValue - p.minValue) + 0.5);
     // Out-of-range values are the callers' to clamp, but a conversion to int
     // must never see a value it cannot represent.
     if (!(n > -2147483648.0)) return INT32_MIN;
@@ -78,24 +101,26 @@ int32_t normalisedToControl(int32_t index, float value) {
 float controlToNormalised(int32_t index, int32_t n) {
     if (!isValidParam(index)) return 0.0f;
     const ParamInfo& p = kParamTable[index];
-    switch (p.kind) {
-    case ParamKind::Switch:
-        return (float)n;
-    case ParamKind::PunchMode:
-        return (float)((double)n * 0.5);
-    default: {
-        const float r = (float)(1.0 / (double)(p.maxValue - p.minValue));
-        return (float)(((double)n - (double)p.minValue) * (double)r);
-    }
-    }
+    const float r = (float)(1.0 / (double)(p.maxValue - p.minValue));
+    return (float)(((double)n - (double)p.minValue) * (double)r);
 }
 
-int32_t clampControl(int32_t index, int32_t n) {
+float defaultNormalised(int32_t index) {
+    if (!isValidParam(index)) return 0.0f;
+    // The exact fraction, not controlToNormalised of the default: hosts keep
+    // these values in projects, and the conversion's rounded 1/range gives
+    // Hold and Release one unit in the last place less. Both convert back to
+    // the default.
+    const ParamInfo& p = kParamTable[index];
+    return (float)((double)(p.defaultValue - p.minValue) / (double)(p.maxValue - p.minValue));
+}
+
+int32_t clampControl(int32_t index, int32_t n) { return clampToControlRange(index, n); }
+
+int32_t nextChoice(int32_t index, int32_t n) {
     if (!isValidParam(index)) return n;
     const ParamInfo& p = kParamTable[index];
-    if (n < p.minValue) return p.minValue;
-    if (n > p.maxValue) return p.maxValue;
-    return n;
+    return n >= p.maxValue || n < p.minValue ? p.minValue : n + 1;
 }
 
 float sanitiseNormalised(float value) {
@@ -121,8 +146,7 @@ namespace {
 // read as the last one, as a host shows "Duck" for anything but 0.
 const char* choiceText(const ParamInfo& p, const char* const* texts, int32_t n) {
     const int64_t i = (int64_t)n - p.minValue;
-    const int64_t count = (int64_t)p.maxValue - p.minValue + 1;
-    return texts[i >= 0 && i < count ? i : count - 1];
+    return texts[i >= 0 && i < p.textCount ? i : p.textCount - 1];
 }
 
 // The texts both forms share: the off text, a cutoff, a choice. False when

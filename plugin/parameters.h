@@ -8,9 +8,6 @@
 
 #include "dsp/control_values.h"  // ParamIndex, the control ranges and off values
 
-// How the two value forms convert (normalisedToControl, controlToNormalised).
-enum class ParamKind : uint8_t { Ranged, Switch, PunchMode };
-
 // How a control value reads as text.
 enum class ParamFormat : uint8_t {
     Number,  // n scaled by 10^-decimals: with 1 decimal the control value counts tenths
@@ -20,15 +17,15 @@ enum class ParamFormat : uint8_t {
 
 // Everything the rest of the plug-in knows about a parameter. The ranges, off
 // values and filter steps are the engine's own (dsp/control_values.h); the host's
-// texts, the editor's slider ranges, texts and typed values, and the preset
-// texts are all derived from these rows.
+// texts, the default program, the editor's slider ranges, defaults, texts and
+// typed values, and the preset texts are all derived from these rows.
 struct ParamInfo {
+    ParamIndex index;   // the row's place in kParamTable (checked when compiling)
     const char* name;   // reported to the host
     const char* label;  // unit text
     int32_t minValue;
     int32_t maxValue;
     int32_t defaultValue;
-    ParamKind kind;
     ParamFormat format;
     int32_t decimals;    // Number: decimals shown
     int32_t stepOffset;  // Cutoff: control value n is filter step n - stepOffset
@@ -37,18 +34,25 @@ struct ParamInfo {
     const char* offText;
     const char* const* texts;       // Choice: display texts, one per value
     const char* const* shortTexts;  // Choice: the same for narrow places (the editor's buttons)
+    int32_t textCount;              // Choice: entries of texts and of shortTexts
 };
 
 extern const ParamInfo kParamTable[kNumParams];
 
 constexpr bool isValidParam(int32_t index) { return index >= 0 && index < kNumParams; }
 
-// Rounds half up from double precision; no clamping (callers clamp).
+// n = floor(min + v * (max - min) + 0.5) in double precision from the single-
+// precision v (rounding half up); no clamping (callers clamp).
 int32_t normalisedToControl(int32_t index, float value);
 // (n - min) * single-precision 1/(max - min), rounded to single precision.
 float controlToNormalised(int32_t index, int32_t n);
-// Clamps into the parameter's control range.
+// The normalised value of the default program: the float nearest
+// (default - min) / (max - min).
+float defaultNormalised(int32_t index);
+// Clamps into the parameter's control range (the engine's own clamp).
 int32_t clampControl(int32_t index, int32_t n);
+// The choice after n, from the last back to the first (a parameter button's click).
+int32_t nextChoice(int32_t index, int32_t n);
 // Clamps a host value into 0..1; NaN becomes 0.
 float sanitiseNormalised(float value);
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/identity.h"  // kPresetDisplayName, kPresetIdentity, kLibraryFileName
 #include "presets/profile_file.h"
 
 // Ids handed out to presets start above this value (the first is 3501).
@@ -37,16 +38,6 @@ constexpr size_t kLibraryPathSize = 260;    // 259 characters + terminator
 // section and key names of the format: files written by every build rely on
 // them.
 constexpr const char* kKeyNotFound = "KEY_NOT_FOUND";
-
-// What the library and the editor use everywhere. The identity is the
-// registry key under which the plug-in is registered and the "CLSID" value
-// of every preset file. Fixed: preset files carry the display name
-// ("PluginName") and the identity, and users' libraries are found by the file
-// name; changing any of them strands every saved preset.
-constexpr const char* kPresetDisplayName = "ru:Zevu";
-constexpr const char* kPresetIdentity =
-    "SOFTWARE\\Classes\\CLSID\\{5B2E7C14-0A93-4F6D-9E21-C8D4F07A3B65}";
-constexpr const char* kLibraryFileName = "roRazuROZ.ini";
 
 // Data texts: a block of length + 1 bytes (null when out of memory), and its
 // release (null is fine).

@@ -200,14 +200,16 @@ TEST(Effect, OutOfRangeHostValuesAreClamped) {
     }
 }
 
-TEST(Effect, SetControlAutomatedReportsTheNormalisedValue) {
+TEST(Effect, SetControlIsSilentAndReportControlReportsTheNormalisedValue) {
     Plugin p;
     GateEffect* g = p.effect();
     gAutomateCount = 0;
     g->setControl(kHold, 10);
     EXPECT_EQ(0, gAutomateCount);
     EXPECT_EQ(10, normalisedToControl(kHold, p.e->getParameter(p.e, kHold)));
-    g->setControlAutomated(kRelease, 1000);
+    g->setControl(kRelease, 1000);
+    EXPECT_EQ(0, gAutomateCount);
+    g->reportControl(kRelease);
     EXPECT_EQ(1, gAutomateCount);
     EXPECT_EQ(kRelease, gAutomateIndex);
     EXPECT_EQ(controlToNormalised(kRelease, 1000), gAutomateValue);
@@ -286,5 +288,32 @@ TEST(Effect, EditorComesFromTheRegisteredFactory) {
         EXPECT_EQ(-300, p.effect()->getControl(kThreshold));
     }
     gFactoryFails = false;
+    setGateEditorFactory(nullptr);
+}
+
+TEST(Effect, ReportControlOnlyReports) {
+    setGateEditorFactory(countingEditorFactory);
+    {
+        Plugin p;
+        GateEffect* g = p.effect();
+        ASSERT_NE(nullptr, gFactoryEditor);
+        // A host value between two control steps: storing the control value
+        // again would round it to the step.
+        const float between = 0.3337f;
+        p.e->setParameter(p.e, kThreshold, between);
+        ASSERT_NE(between, controlToNormalised(kThreshold, g->getControl(kThreshold)));
+        const int32_t control = g->getControl(kThreshold);
+        const int updates = gFactoryEditor->updates;
+        g->engine().coefficientsStale = false;
+        gAutomateCount = 0;
+        g->reportControl(kThreshold);
+        EXPECT_EQ(1, gAutomateCount);
+        EXPECT_EQ(kThreshold, gAutomateIndex);
+        EXPECT_EQ(between, gAutomateValue);
+        EXPECT_EQ(between, p.e->getParameter(p.e, kThreshold));
+        EXPECT_EQ(control, g->getControl(kThreshold));
+        EXPECT_FALSE(g->engine().coefficientsStale);
+        EXPECT_EQ(updates, gFactoryEditor->updates);
+    }
     setGateEditorFactory(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "plugin/parameters.h"
 
@@ -25,6 +26,22 @@ TEST(ParameterTable, EveryControlValueRoundTripsThroughTheNormalisedForm) {
         const ParamInfo& p = kParamTable[i];
         for (int32_t n = p.minValue; n <= p.maxValue; ++n)
             ASSERT_EQ(n, normalisedToControl(i, controlToNormalised(i, n))) << p.name << " " << n;
+    }
+}
+
+TEST(ParameterTable, ChoicesStepThroughEveryValueAndBack) {
+    struct Case {
+        int32_t index;
+        std::vector<int32_t> cycle;  // from the first choice, one click at a time
+    };
+    const Case cases[] = {
+        {kDuck, {0, 1, 0}},
+        {kPunchMode, {0, 1, 2, 0}},
+        {kListen, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kParamTable[c.index].name);
+        for (size_t i = 0; i + 1 < c.cycle.size(); ++i) EXPECT_EQ(c.cycle[i + 1], nextChoice(c.index, c.cycle[i]));
     }
 }
 
