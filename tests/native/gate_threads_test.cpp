@@ -55,7 +55,7 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
         // and then clear them as a click on a clip light does.
         volatile float sink = 0.0f;
         for (int tick = 0; !stop.load(); ++tick) {
-            const MeterReading mb = fx.takeMeterReading();
+            const MeterReading mb = fx.takeMeterReading((uint32_t)tick);
             sink = sink + mb.scPeakL + mb.scPeakR + mb.outPeakL + mb.outPeakR + mb.minGain;
             for (int channel = 0; channel < 2; ++channel) {
                 int32_t& shown = fx.editorMemory.clipShown[channel];
