@@ -235,7 +235,7 @@ MeterReading GateEffect::silentMeterReading() const {
     MeterReading r = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     if (bypassed()) return r;
     // In silence the follower releases to the closed level and settles on it
-    // exactly (every closed level is far above its snapping limits).
+    // (a rising release, a ducker's, may stop a hair short: the same lights).
     const int32_t depth = getControl(kDepth);
     const float depthLevel = depth == kDepthOff ? 0.0f : (float)std::pow(10.0, (double)depth * (double)0.005f);
     const float outputGain = (float)std::pow(10.0, (double)getControl(kOutput) * (double)0.005f);

@@ -12,6 +12,7 @@
 // that is the first regular tick (50 ms) without a block.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 struct ProcessingWatch {
@@ -34,7 +35,7 @@ struct ProcessingWatch {
         uint32_t wait = kStoppedAfterMs;
         if (blockFrames > 0 && sampleRate > 0.0f) {
             const double twice = 2000.0 * (double)blockFrames / (double)sampleRate;
-            if (twice > (double)wait) wait = twice < 4.0e9 ? (uint32_t)twice : 4000000000u;
+            if (twice > (double)wait) wait = twice < 4.0e9 ? (uint32_t)std::ceil(twice) : 4000000000u;
         }
         return (uint32_t)(nowMs - changedMs) < wait;
     }
