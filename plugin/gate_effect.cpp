@@ -27,6 +27,16 @@ namespace {
 // by every new effect, possibly on another thread.
 std::atomic<GateEditorFactory> editorFactory{nullptr};
 
+// The program record's values change on whichever thread changes a parameter
+// (the host's, automation on its audio thread, the editor's): each is read
+// and written as one whole word.
+void storeProgramValue(float& slot, float value) { __atomic_store(&slot, &value, __ATOMIC_RELAXED); }
+float loadProgramValue(const float& slot) {
+    float value;
+    __atomic_load(&slot, &value, __ATOMIC_RELAXED);
+    return value;
+}
+
 }  // namespace
 
 void setGateEditorFactory(GateEditorFactory factory) { editorFactory.store(factory, std::memory_order_relaxed); }
@@ -70,7 +80,7 @@ void GateEffect::parameterChanged() {
 void GateEffect::storeControl(int32_t index, int32_t n, float value) {
     engine_.controls[index].store(n, std::memory_order_relaxed);
     normalised[index].store(value, std::memory_order_relaxed);
-    if (programs[0]) programs[0]->values[index] = value;
+    if (programs[0]) storeProgramValue(programs[0]->values[index], value);
     if (index == kLookahead) refreshLatency();
 }
 
@@ -82,20 +92,8 @@ int32_t GateEffect::latencySamples() const {
 void GateEffect::refreshLatency() {
     // Lookahead and the rate may change on different threads at once (a host
     // automating on its audio thread, its main thread setting the rate, the
-    // editor). Each caller has stored its new value before counting itself
-    // in; the thread that finds no publication running publishes, and goes
-    // round again for every request that came in meanwhile, so the value
-    // left in the record is always computed from the newest inputs and only
-    // one thread writes it at a time. The others return at once: no thread
-    // ever waits here, the audio thread included.
-    if (latencyRequests.fetch_add(1, std::memory_order_acq_rel) != 0) return;
-    uint32_t covered = 1;
-    for (;;) {
-        setInitialDelay(latencySamples());
-        const uint32_t left = latencyRequests.fetch_sub(covered, std::memory_order_acq_rel) - covered;
-        if (left == 0) return;
-        covered = left;
-    }
+    // editor): each has stored its value before it gets here.
+    latencyPublication.request([this] { setInitialDelay(latencySamples()); });
 }
 
 void GateEffect::setParameter(int32_t index, float value) {
@@ -134,7 +132,7 @@ void GateEffect::setControlAutomated(int32_t index, int32_t n) {
 void GateEffect::setProgram(int32_t program) {
     if (program < 0 || program >= numPrograms || !programs[program]) return;
     curProgram = program;
-    for (int32_t i = 0; i < kNumParams; ++i) setParameter(i, programs[program]->values[i]);
+    for (int32_t i = 0; i < kNumParams; ++i) setParameter(i, loadProgramValue(programs[program]->values[i]));
 }
 
 void GateEffect::setProgramName(char* name) {

@@ -9,6 +9,7 @@
 #include "dsp/gate_state.h"
 #include "plugin/audio_effect.h"
 #include "plugin/editor_memory.h"
+#include "plugin/latest_publication.h"
 #include "plugin/parameters.h"
 
 struct GateProgram {
@@ -84,9 +85,7 @@ private:
     void refreshLatency();
     void countBlock(int32_t sampleFrames);
 
-    // refreshLatency calls not yet covered by a publication; the thread that
-    // raises it from 0 publishes until it drops back to 0.
-    std::atomic<uint32_t> latencyRequests{0};
+    LatestPublication latencyPublication;
 
     GateState engine_;
 };

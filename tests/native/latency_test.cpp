@@ -11,6 +11,7 @@
 #include "dsp/gate_engine.h"
 #include "plugin/entry.h"
 #include "plugin/gate_effect.h"
+#include "plugin/latest_publication.h"
 
 namespace {
 
@@ -208,4 +209,34 @@ TEST(Latency, EveryRateAndLookaheadGivesTheEngineDelay) {
     EXPECT_EQ(kDelaySize - 1, h.e->initialDelay);
     h.play(kDelaySize);
     EXPECT_EQ(kDelaySize - 1, h.block(64));
+}
+
+// Two threads changing the inputs at once, played out on one thread: a
+// request that arrives while another thread publishes (here: from inside its
+// publication, after that has read the older input) returns at once, and the
+// publishing thread goes round again, so the newest input is what stays.
+TEST(Latency, PublicationLeftIsFromTheNewestInputs) {
+    LatestPublication publication;
+    int input = 1, published = 0, rounds = 0;
+    std::vector<int> order;
+    auto publish = [&] {
+        const int value = input;
+        if (++rounds == 1) {
+            input = 2;  // the other thread stores its input and requests
+            publication.request([&] {
+                order.push_back(-1);  // never: a publication is running
+                published = input;
+            });
+        }
+        order.push_back(value);
+        published = value;
+    };
+    publication.request(publish);
+    EXPECT_EQ(2, published);
+    EXPECT_EQ((std::vector<int>{1, 2}), order);
+    // Nothing left over: the next request publishes once.
+    input = 3;
+    publication.request(publish);
+    EXPECT_EQ(3, published);
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), order);
 }

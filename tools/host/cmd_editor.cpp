@@ -43,7 +43,8 @@ void editorUsage() {
                  "  --after MS           ... this long after opening (default 1500), then quit\n"
                  "  --duration MS        quit after this long (default: when the window closes)\n"
                  "  --callbacks          print every call the plug-in makes to the host, such as the\n"
-                 "                       beginEdit / automate / endEdit of each gesture\n");
+                 "                       beginEdit / automate / endEdit of each gesture and the\n"
+                 "                       ioChanged that tells of a new latency (Lookahead, rate)\n");
 }
 
 // ---- Audio sources -----------------------------------------------------------
@@ -201,7 +202,12 @@ void printHostCall(AEffect* effect, const HostCall& call) {
     }
     const bool parameter = call.opcode == audioMasterAutomate || call.opcode == audioMasterBeginEdit ||
                            call.opcode == audioMasterEndEdit;
-    if (!parameter || !effect || call.index < 0 || call.index >= effect->numParams) {
+    if (call.opcode == audioMasterIOChanged && effect) {
+        // What a host re-reads when told: the latency the plug-in reports now.
+        const int32_t latency = effect->initialDelay;
+        std::printf("host  %-10s latency %d samples (%.2f ms)\n", name, (int)latency,
+                    1000.0 * latency / hostState().sampleRate);
+    } else if (!parameter || !effect || call.index < 0 || call.index >= effect->numParams) {
         std::printf("host  %-10s index %d value %ld\n", name, (int)call.index, (long)call.value);
     } else {
         char param[64] = {}, display[64] = {}, label[64] = {};
