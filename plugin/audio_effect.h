@@ -82,8 +82,8 @@ public:
     // a host call: never from process or setParameter (either may run on the
     // audio thread). The dispatcher runs it after the requests that hosts
     // make from their main or user-interface thread (reportsLatencyAfter);
-    // the editor runs it on its own thread. A host that answers 0 (most do)
-    // reads the field instead; the answer changes nothing here.
+    // the editor runs it on its own thread. A host that answers 0 reads the
+    // field instead; the answer changes nothing here.
     void reportLatencyChange();
     // While held (an editor gesture on a control that moves the latency),
     // reportLatencyChange tells the host nothing; the change waits for the

@@ -39,6 +39,8 @@ void editorUsage() {
                  "  --param INDEX=VALUE  set a parameter (normalised 0..1) before opening; repeatable\n"
                  "  --rate HZ            sample rate (default 44100)\n"
                  "  --block FRAMES       block size (default 512)\n"
+                 "  --stop MS            stop calling process after this much audio, as a host does when\n"
+                 "                       its transport stops (the editor stays open)\n"
                  "  --screenshot FILE    write a PNG of the editor window ...\n"
                  "  --after MS           ... this long after opening (default 1500), then quit\n"
                  "  --duration MS        quit after this long (default: when the window closes)\n"
@@ -111,6 +113,7 @@ struct AudioRun {
     Stereo source;
     int32_t block = 512;
     float rate = 44100.0f;
+    double stopAfter = -1.0;  // seconds of audio after which processing stops (as a transport stop)
     std::atomic<bool> stop{false};
 };
 
@@ -126,6 +129,7 @@ DWORD WINAPI audioThread(void* parameter) {
     uint64_t done = 0;
     const size_t length = run.source.left.size();
     while (!run.stop.load()) {
+        if (run.stopAfter >= 0.0 && (double)done / run.rate >= run.stopAfter) break;  // the host stops calling
         for (int32_t i = 0; i < run.block; ++i) {
             inL[i] = length ? run.source.left[at] : 0.0f;
             inR[i] = length ? run.source.right[at] : 0.0f;
@@ -272,6 +276,7 @@ int runEditor(int argc, char** argv) {
     int after = 1500, duration = -1;
     float rate = 44100.0f;
     int block = 512;
+    double stopAfter = -1.0;
     std::vector<std::pair<int, float>> params;
     for (int i = 2; i < argc; ++i) {
         const char* a = argv[i];
@@ -295,6 +300,8 @@ int runEditor(int argc, char** argv) {
             rate = (float)std::atof(argv[++i]);
         } else if (!std::strcmp(a, "--block") && more) {
             block = std::atoi(argv[++i]);
+        } else if (!std::strcmp(a, "--stop") && more) {
+            stopAfter = std::atof(argv[++i]) / 1000.0;
         } else if (!std::strcmp(a, "--callbacks")) {
             hostState().observer = printHostCall;
         } else if (!std::strcmp(a, "--param") && more) {
@@ -391,6 +398,7 @@ int runEditor(int argc, char** argv) {
                 audio.effect = effect;
                 audio.block = block;
                 audio.rate = rate;
+                audio.stopAfter = stopAfter;
                 thread = CreateThread(nullptr, 0, audioThread, &audio, 0, nullptr);
             }
             MSG msg;
