@@ -342,7 +342,7 @@ TEST_F(StoppingHost, MetersAndLightsShowSilenceWhileNoBlockComes) {
             ASSERT_FALSE(levels.empty()) << meters[i];
             EXPECT_EQ(-9999, (int32_t)levels.back().wParam) << meters[i];  // the level of silence
         }
-        run(1500, false);
+        run(2200, false);  // past the markers' hold of 30 ticks, however recent their peak
         for (int i = 0; i < 4; ++i) {
             if (before[i] > -600) {
                 EXPECT_LT(hold(meters[i]), before[i] - 200) << meters[i];  // fallen
