@@ -45,6 +45,10 @@ struct MeterBlock {
     std::atomic<float> outPeakR{0.0f};
     std::atomic<float> minGain{0.0f};
     std::atomic<int32_t> meterReset{0};
+    // Processing calls with audio so far (wrapping), and the length of the
+    // latest: the editor tells from them whether the host still processes.
+    std::atomic<uint32_t> blocks{0};
+    std::atomic<int32_t> blockFrames{0};
 
     // Empties the five values (as suspend, resume and bypass show them);
     // the hand-over flag is left alone.

@@ -100,14 +100,21 @@ uint32_t GateEditor::openGesture(int32_t index, int kind, int owner) {
     g.lastStep = GetTickCount();
     g.serial = ++gestureSerial;
     const uint32_t serial = g.serial;
+    // A drag on Lookahead moves the latency at every step; the host hears of
+    // it once, when the gesture ends.
+    if (index == kLookahead) gate->holdLatencyReports();
     gate->beginEdit(index);
     return serial;
 }
 
-void GateEditor::closeGesture(int32_t index) {
+void GateEditor::closeGesture(int32_t index, bool reportLatency) {
     if (gestures[index].kind == kGestureNone) return;
     gestures[index].kind = kGestureNone;
     gate->endEdit(index);
+    if (index == kLookahead) {
+        gate->releaseLatencyReports();
+        if (reportLatency && window) gate->reportLatencyChange();
+    }
 }
 
 void GateEditor::holdGesture(int id) {
@@ -137,7 +144,9 @@ void GateEditor::endIdleRuns() {
 }
 
 void GateEditor::endAllGestures() {
-    for (int32_t i = 0; i < kNumParams; ++i) closeGesture(i);
+    // The window is going: a latency change waits for the next dispatcher
+    // request (effEditClose itself reports one).
+    for (int32_t i = 0; i < kNumParams; ++i) closeGesture(i, false);
 }
 
 // A change that is a gesture of its own: a run still open on the parameter

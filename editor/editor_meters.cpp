@@ -38,7 +38,8 @@ void GateEditor::setLight(int id, int indicator) {
 
 void GateEditor::refreshMeters() {
     if (!window) return;
-    const MeterReading reading = gate->takeMeterReading();
+    // Once the host has stopped processing this is what silence shows.
+    const MeterReading reading = gate->takeMeterReading(GetTickCount());
     const float scL = reading.scPeakL;
     const float scR = reading.scPeakR;
     const float outL = reading.outPeakL;

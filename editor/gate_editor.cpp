@@ -211,6 +211,9 @@ void GateEditor::onTimer() {
     updateClipLights();
     if (firstTick) onFirstTick();
     refreshMeters();
+    // A latency change made without a gesture (undo, a setup switch) or by
+    // the host reaches the host from here, if no dispatcher call did it yet.
+    gate->reportLatencyChange();
 }
 
 LRESULT GateEditor::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

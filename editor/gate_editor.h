@@ -178,7 +178,9 @@ private:
         uint32_t serial;
     };
     uint32_t openGesture(int32_t index, int kind, int owner);
-    void closeGesture(int32_t index);
+    // Ends the gesture open on a parameter; reportLatency: a latency change
+    // held by a Lookahead gesture is reported to the host now.
+    void closeGesture(int32_t index, bool reportLatency = true);
     void holdGesture(int id);
     void releaseGesture(int id);
     void applyValue(int id, int32_t value, int kind);

@@ -15,7 +15,9 @@ intptr_t VSTCALL dispatchTrampoline(AEffect* e, int32_t opcode, int32_t index, i
         return 1;
     }
     EffectHold hold(effect);
-    return effect->dispatcher(opcode, index, value, ptr, opt);
+    const intptr_t result = effect->dispatcher(opcode, index, value, ptr, opt);
+    if (AudioEffect::reportsLatencyAfter(opcode)) effect->reportLatencyChange();
+    return result;
 }
 
 void VSTCALL processTrampoline(AEffect* e, float** in, float** out, int32_t frames) {
@@ -130,6 +132,43 @@ void AudioEffect::close(AudioEffect* effect) {
 intptr_t AudioEffect::callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     if (!audioMaster || closing.load(std::memory_order_acquire)) return 0;
     return audioMaster(&cEffect, opcode, index, value, ptr, opt);
+}
+
+void AudioEffect::setInitialDelay(int32_t delay) {
+    initialDelay.store(delay, std::memory_order_release);
+    // Hosts read the field without synchronisation; an atomic store keeps
+    // it whole and ordered for our own threads (and for ThreadSanitizer).
+    __atomic_store_n(&cEffect.initialDelay, delay, __ATOMIC_RELEASE);
+}
+
+void AudioEffect::reportLatencyChange() {
+    if (latencyReportHolds.load(std::memory_order_acquire) > 0) return;
+    const int32_t now = getInitialDelay();
+    if (latencyTold.exchange(now, std::memory_order_acq_rel) == now) return;
+    callHost(audioMasterIOChanged);
+}
+
+bool AudioEffect::reportsLatencyAfter(int32_t opcode) {
+    // Hosts send these from their main or user-interface thread, never from
+    // inside a process call. Requests that some hosts make on the audio
+    // thread (effProcessEvents, effStartProcess), and those that any thread
+    // may send (parameter texts, getters), are left out.
+    switch (opcode) {
+    case effOpen:
+    case effSetProgram:
+    case effSetSampleRate:
+    case effSetBlockSize:
+    case effMainsChanged:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+    case effSetChunk:
+    case effSetBlockSizeAndSampleRate:
+    case effEndSetProgram:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void AudioEffect::process(float**, float**, int32_t) {}

@@ -69,7 +69,30 @@ public:
     void setUniqueID(int32_t id) { cEffect.uniqueID = id; }
     void setNumInputs(int32_t n) { cEffect.numInputs = n; }
     void setNumOutputs(int32_t n) { cEffect.numOutputs = n; }
-    void setInitialDelay(int32_t delay) { cEffect.initialDelay = delay; }
+    // The latency in samples, published at once in AEffect::initialDelay,
+    // which hosts read as a plain int whenever they like. The field is
+    // written only here, as one aligned 32-bit store; callers on different
+    // threads must not race each other here (GateEffect lets one thread
+    // publish at a time). Our own code reads getInitialDelay().
+    void setInitialDelay(int32_t delay);
+    int32_t getInitialDelay() const { return initialDelay.load(std::memory_order_acquire); }
+
+    // Tells the host with audioMasterIOChanged that the latency differs from
+    // what it was last told, once per change, unless reports are held. It is
+    // a host call: never from process or setParameter (either may run on the
+    // audio thread). The dispatcher runs it after the requests that hosts
+    // make from their main or user-interface thread (reportsLatencyAfter);
+    // the editor runs it on its own thread. A host that answers 0 reads the
+    // field instead; the answer changes nothing here.
+    void reportLatencyChange();
+    // While held (an editor gesture on a control that moves the latency),
+    // reportLatencyChange tells the host nothing; the change waits for the
+    // next report after the last release.
+    void holdLatencyReports() { latencyReportHolds.fetch_add(1, std::memory_order_acq_rel); }
+    void releaseLatencyReports() { latencyReportHolds.fetch_sub(1, std::memory_order_acq_rel); }
+    // Requests after which the dispatcher reports a latency change: those
+    // that hosts make from their main or user-interface thread.
+    static bool reportsLatencyAfter(int32_t opcode);
     void canMono(bool state = true);
     void canProcessReplacing(bool state = true);
     void setEditor(AEffEditor* e);
@@ -109,6 +132,9 @@ protected:
     AEffect cEffect;
     std::atomic<int32_t> holds{0};
     std::atomic<bool> closing{false};
+    std::atomic<int32_t> initialDelay{0};
+    std::atomic<int32_t> latencyTold{0};  // what the host last learnt (at load: 0)
+    std::atomic<int32_t> latencyReportHolds{0};
 };
 
 // Holds an effect (AudioEffect::hold) for the scope; null holds nothing.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "plugin/parameters.h"
+#include "plugin/processing_watch.h"
 
 struct EditorMemory {
     int32_t otherSetup[kNumParams] = {};    // control values of the inactive setup
@@ -16,4 +17,5 @@ struct EditorMemory {
     int32_t undoTag = -2;
     int32_t activeSetup = 0;                // 0: setup A is current, 1: setup B
     int32_t clipShown[2] = {0, 0};          // clip light state last drawn, left and right
+    ProcessingWatch processing;             // whether the host still calls process
 };

@@ -1,6 +1,7 @@
 // GateEffect: program handling, parameters in both forms, suspend and resume.
 #include "plugin/gate_effect.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -59,6 +60,19 @@ void GateEffect::parameterChanged() {
 void GateEffect::storeControl(int32_t index, int32_t n, float value) {
     engine_.controls[index].store(n, std::memory_order_relaxed);
     program_.values[index].store(value, std::memory_order_relaxed);
+    if (index == kLookahead) refreshLatency();
+}
+
+int32_t GateEffect::latencySamples() const {
+    // As updateCoefficients reads it: the control held within its range.
+    return lookaheadSamplesFor(clampToControlRange(kLookahead, getControl(kLookahead)), getSampleRate());
+}
+
+void GateEffect::refreshLatency() {
+    // Lookahead and the rate may change on different threads at once (a host
+    // automating on its audio thread, its main thread setting the rate, the
+    // editor): each has stored its value before it gets here.
+    latencyPublication.request([this] { setInitialDelay(latencySamples()); });
 }
 
 void GateEffect::setParameter(int32_t index, float value) {
@@ -128,12 +142,12 @@ void GateEffect::getParameterName(int32_t index, char* text) {
 }
 
 void GateEffect::suspend() {
-    setInitialDelay(lookaheadSamplesFor(getControl(kLookahead), getSampleRate()));
+    refreshLatency();
     engine_.meters.clear();
 }
 
 void GateEffect::resume() {
-    setInitialDelay(lookaheadSamplesFor(getControl(kLookahead), getSampleRate()));
+    refreshLatency();
     float*& delayL = engine_.delayL;
     float*& delayR = engine_.delayR;
     delete[] delayL;
@@ -154,24 +168,56 @@ void GateEffect::resume() {
 
 void GateEffect::setSampleRate(float rate) {
     AudioEffectX::setSampleRate(rate);
-    // Hosts may change the rate without a suspend; the next block then
-    // derives its coefficients (hold, release, filters) from the new rate.
+    // Hosts may change the rate without a suspend (some right after resume);
+    // the next block then derives its coefficients (hold, release, filters,
+    // the lookahead delay) from the new rate, and the latency follows now.
+    refreshLatency();
     engine_.coefficientsStale.store(true, std::memory_order_release);
+}
+
+void GateEffect::countBlock(int32_t sampleFrames) {
+    if (sampleFrames <= 0) return;  // a call without audio is no sign of a running host
+    MeterBlock& m = engine_.meters;
+    m.blockFrames.store(sampleFrames, std::memory_order_relaxed);
+    m.blocks.fetch_add(1, std::memory_order_release);
 }
 
 void GateEffect::process(float** inputs, float** outputs, int32_t sampleFrames) {
     processGate(engine_, getSampleRate(), inputs, outputs, sampleFrames, true);
+    countBlock(sampleFrames);
 }
 
 void GateEffect::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
     processGate(engine_, getSampleRate(), inputs, outputs, sampleFrames, false);
+    countBlock(sampleFrames);
 }
 
 bool GateEffect::bypassed() const { return engine_.bypass.load(std::memory_order_relaxed) != 0; }
 
 void GateEffect::setBypass(bool on) { engine_.bypass.store(on ? 1 : 0, std::memory_order_relaxed); }
 
-MeterReading GateEffect::takeMeterReading() { return engine_.meters.take(); }
+MeterReading GateEffect::takeMeterReading(uint32_t nowMs) {
+    MeterBlock& m = engine_.meters;
+    // The count before the values: a count that shows a new block comes with
+    // that block's values (or newer ones).
+    const uint32_t blocks = m.blocks.load(std::memory_order_acquire);
+    const int32_t frames = m.blockFrames.load(std::memory_order_relaxed);
+    const MeterReading reading = m.take();
+    if (editorMemory.processing.flowing(blocks, frames, getSampleRate(), nowMs)) return reading;
+    return silentMeterReading();
+}
+
+MeterReading GateEffect::silentMeterReading() const {
+    MeterReading r = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    if (bypassed()) return r;
+    // In silence the follower releases to the closed level and settles on it
+    // (a rising release, a ducker's, may stop a hair short: the same lights).
+    const int32_t depth = getControl(kDepth);
+    const float depthLevel = depth == kDepthOff ? 0.0f : (float)std::pow(10.0, (double)depth * (double)0.005f);
+    const float outputGain = (float)std::pow(10.0, (double)getControl(kOutput) * (double)0.005f);
+    r.minGain = getControl(kDuck) != 0 ? outputGain : depthLevel;
+    return r;
+}
 
 bool GateEffect::clipCountdown(int32_t channel, int32_t& shown) {
     if (channel < 0 || channel > 1) return false;

@@ -9,6 +9,7 @@
 #include "dsp/gate_state.h"
 #include "plugin/audio_effect.h"
 #include "plugin/editor_memory.h"
+#include "plugin/latest_publication.h"
 #include "plugin/parameters.h"
 
 // The one program: the normalised value of every parameter (what the host
@@ -52,7 +53,14 @@ public:
     bool bypassed() const;
     void setBypass(bool on);  // read by processing once per block
     // The meter values since the last reading; the next block starts afresh.
-    MeterReading takeMeterReading();
+    // nowMs is a millisecond clock of the reader's (it may wrap). When the
+    // host has stopped calling process (editorMemory.processing), the
+    // reading is what silence shows: silentMeterReading().
+    MeterReading takeMeterReading(uint32_t nowMs);
+    // The meters of a gate that hears silence: no peaks, and the gain at
+    // which the follower settles in silence (the closed level: Depth, or
+    // Output when ducking); all 0 while bypassed, as bypassed blocks leave them.
+    MeterReading silentMeterReading() const;
     // One meter tick of a channel's clip light (plugin/clip_countdown.h):
     // true when the light must change to clipLightFor(shown).
     bool clipCountdown(int32_t channel, int32_t& shown);
@@ -67,9 +75,19 @@ public:
     // Kept here so that it outlives the editor window.
     EditorMemory editorMemory;
 
+    // The latency the audio gets: the lookahead in samples at the current
+    // rate, exactly as the engine derives it at its next block.
+    int32_t latencySamples() const;
+
 private:
     void storeControl(int32_t index, int32_t n, float value);
     void parameterChanged();
+    // Publishes latencySamples() in the effect record (setInitialDelay) after
+    // a change of Lookahead or of the rate, from whichever thread made it.
+    void refreshLatency();
+    void countBlock(int32_t sampleFrames);
+
+    LatestPublication latencyPublication;
 
     GateProgram program_;
     GateState engine_;

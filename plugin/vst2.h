@@ -174,6 +174,7 @@ enum : int32_t {
     audioMasterVersion = 1,
     audioMasterCurrentId = 2,
     audioMasterIdle = 3,
+    audioMasterIOChanged = 13,
     audioMasterBeginEdit = 43,
     audioMasterEndEdit = 44,
 };

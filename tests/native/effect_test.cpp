@@ -229,19 +229,6 @@ TEST(Effect, SetProgramReappliesStoredValues) {
     EXPECT_EQ(0, p.dispatch(effGetProgram));
 }
 
-TEST(Effect, LatencyFollowsLookaheadAtSuspendAndResume) {
-    Plugin p;
-    p.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    p.e->setParameter(p.e, kLookahead, 1.0f);  // 40 ms
-    EXPECT_EQ(0, p.e->initialDelay);          // not before the next suspend or resume
-    p.dispatch(effMainsChanged, 0, 1);
-    EXPECT_EQ(1763, p.e->initialDelay);
-    p.dispatch(effMainsChanged, 0, 0);
-    p.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    p.dispatch(effMainsChanged, 0, 1);
-    EXPECT_EQ(1919, p.e->initialDelay);
-}
-
 namespace {
 
 // An editor the effect gets from a factory of the test's own: it counts the

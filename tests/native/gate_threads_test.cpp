@@ -9,6 +9,7 @@
 #include <cmath>
 #include <thread>
 
+#include "dsp/gate_engine.h"
 #include "support/gate_rig.h"
 
 using namespace gate_test;
@@ -55,7 +56,7 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
         // and then clear them as a click on a clip light does.
         volatile float sink = 0.0f;
         for (int tick = 0; !stop.load(); ++tick) {
-            const MeterReading mb = fx.takeMeterReading();
+            const MeterReading mb = fx.takeMeterReading((uint32_t)tick);
             sink = sink + mb.scPeakL + mb.scPeakR + mb.outPeakL + mb.outPeakR + mb.minGain;
             for (int channel = 0; channel < 2; ++channel) {
                 int32_t& shown = fx.editorMemory.clipShown[channel];
@@ -87,4 +88,69 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
     EXPECT_TRUE(finite.load());
     EXPECT_TRUE(countsValid);
     EXPECT_GT(lightChanges.load(), 0);  // the added blocks clipped and the lights followed
+}
+
+// The latency changed from three threads at once: the host automating
+// Lookahead on its audio thread between blocks, its main thread setting the
+// rate and idling (which tells the host), the editor setting Lookahead. When
+// they stop, the record holds the delay of the last setting and rate, and
+// the engine delays the audio by exactly that.
+TEST(GateThreads, LatencyFromEveryThreadEndsAsTheDelayOfTheLastSettings) {
+    Rig rig;
+    rig.set(kAttack, 0).resume();
+    AEffect* e = rig.e;
+    GateEffect& fx = rig.fx();
+    std::atomic<bool> stop{false};
+    std::atomic<long> rounds[3] = {{0}, {0}, {0}};
+    std::atomic<bool> inRange{true};
+
+    std::thread audio([&] {
+        Stereo in = sine(128, 330.0, 44100.0, 0.6f);
+        Stereo out(128);
+        float* ins[2] = {in.l.data(), in.r.data()};
+        float* outs[2] = {out.l.data(), out.r.data()};
+        uint32_t x = 5;
+        while (!stop.load()) {
+            e->processReplacing(e, ins, outs, 128);
+            x = x * 1664525u + 1013904223u;
+            e->setParameter(e, kLookahead, (float)((x >> 9) & 1023) / 1023.0f);
+            rounds[0].fetch_add(1);
+        }
+    });
+    std::thread host([&] {
+        const float rates[] = {44100.0f, 48000.0f, 96000.0f, 22050.0f};
+        for (int n = 0; !stop.load(); ++n) {
+            e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, rates[n % 4]);
+            e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
+            // What a host reads at any moment: one of the values published.
+            const int32_t seen = __atomic_load_n(&e->initialDelay, __ATOMIC_RELAXED);
+            if (seen < 0 || seen > lookaheadSamplesFor(400, 96000.0f)) inRange.store(false);
+            rounds[1].fetch_add(1);
+            std::this_thread::yield();
+        }
+    });
+    std::thread editor([&] {
+        uint32_t x = 77;
+        while (!stop.load()) {
+            x = x * 1664525u + 1013904223u;
+            fx.setControl(kLookahead, (int32_t)((x >> 8) % 401));
+            fx.reportLatencyChange();
+            rounds[2].fetch_add(1);
+            std::this_thread::yield();
+        }
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((rounds[0].load() < 2000 || rounds[1].load() < 2000 || rounds[2].load() < 2000) &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    stop.store(true);
+    audio.join();
+    host.join();
+    editor.join();
+    EXPECT_TRUE(inRange.load());
+    const int32_t expected = lookaheadSamplesFor(fx.getControl(kLookahead), fx.getSampleRate());
+    EXPECT_EQ(expected, e->initialDelay);
+    EXPECT_EQ(expected, fx.getInitialDelay());
+    rig.run(Stereo(64));
+    EXPECT_EQ(expected, rig.engine().lookaheadSamples);
 }

@@ -70,6 +70,8 @@ protected:
         m.outPeakR = outR;
         m.minGain = gain;
         m.meterReset = 0;
+        m.blockFrames = 256;  // as a processed block leaves it
+        m.blocks.fetch_add(1);
     }
     Instance plugin;
     HBITMAP off = nullptr;
@@ -255,4 +257,109 @@ TEST_F(EditorMeters, ClipLightBrightForFiveTicksThenDimUntilClicked) {
     const HBITMAP offAgain = image(kIdClipLightL);  // bitmaps are loaded afresh
     plugin.tick();
     EXPECT_NE(offAgain, image(kIdClipLightL));
+}
+
+namespace {
+
+// A host that plays through the real DLL with the editor open, its meter
+// timer running and effEditIdle every 10 ms, and that stops and starts
+// calling processReplacing as a transport does.
+class StoppingHost : public EditorMeters {
+protected:
+    void SetUp() override {
+        EditorMeters::SetUp();
+        plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        plugin.dispatch(effMainsChanged, 0, 1);
+        SetTimer(plugin.main, kMeterTimerId, kMeterTimerMs, nullptr);  // the editor's own ticks
+    }
+    // Idles for ms; with playing, 256-frame blocks of loud noise go through
+    // processReplacing in real time meanwhile (silence when loud is false).
+    void run(DWORD ms, bool playing, bool loud = true) {
+        float inL[256], inR[256], outL[256], outR[256];
+        float* in[2] = {inL, inR};
+        float* out[2] = {outL, outR};
+        const DWORD start = GetTickCount();
+        double played = 0.0;
+        for (DWORD now = start; now - start < ms; now = GetTickCount()) {
+            while (playing && played < (double)(now - start) + 10.0) {
+                for (int i = 0; i < 256; ++i) {
+                    seed = seed * 1664525u + 1013904223u;
+                    inL[i] = loud ? (float)((int32_t)seed / 4294967296.0) : 0.0f;  // peaks near -6 dB
+                    inR[i] = -inL[i];
+                }
+                plugin.effect->processReplacing(plugin.effect, in, out, 256);
+                played += 256.0 * 1000.0 / 44100.0;
+            }
+            plugin.idle();
+            pump();
+            Sleep(10);
+        }
+    }
+    std::string lights() {
+        return lightShown(kIdGateOpenLight) + "/" + lightShown(kIdGateMovingLight) + "/" +
+               lightShown(kIdGateClosedLight);
+    }
+    int32_t hold(int id) const {
+        int32_t a = 12345, b = 12345;
+        SendMessageA(plugin.control(id), MTRM_GETHOLD, (WPARAM)&a, (LPARAM)&b);
+        return a;
+    }
+    uint32_t seed = 7;
+};
+
+}  // namespace
+
+TEST_F(StoppingHost, MetersAndLightsShowSilenceWhileNoBlockComes) {
+    struct Case {
+        const char* name;
+        int32_t depth, duck;
+        const char* playing;  // the lights with loud audio
+        const char* stopped;  // and once the host stops: what silence shows
+    };
+    const Case cases[] = {
+        {"default gate", kDepthOff, 0, "green/off/off", "off/off/red"},
+        {"Depth -20 dB", -200, 0, "green/off/off", "off/yellow/off"},
+        {"ducker", kDepthOff, 1, "off/off/red", "green/off/off"},
+    };
+    const int meters[] = {kIdMeterSidechainL, kIdMeterSidechainR, kIdMeterOutputL, kIdMeterOutputR};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plugin.gate()->setControl(kDepth, c.depth);
+        plugin.gate()->setControl(kDuck, c.duck);
+        run(600, true);
+        EXPECT_EQ(c.playing, lights());
+        EXPECT_GT(meterMax(kIdMeterSidechainL), -80);  // the noise peaks near -6 dB
+        const std::string sidechain = plugin.text(kIdReadoutSidechain), output = plugin.text(kIdReadoutOutput);
+
+        // The transport stops: no block, the editor idling on.
+        int32_t before[4];
+        for (int i = 0; i < 4; ++i) before[i] = hold(meters[i]);
+        MessageLog log;
+        run(250, false);
+        EXPECT_EQ(c.stopped, lights());
+        for (int i = 0; i < 4; ++i) {
+            const std::vector<LoggedMessage> levels = log.to(plugin.control(meters[i]), MTRM_SETLEVELS);
+            ASSERT_FALSE(levels.empty()) << meters[i];
+            EXPECT_EQ(-9999, (int32_t)levels.back().wParam) << meters[i];  // the level of silence
+        }
+        run(2200, false);  // past the markers' hold of 30 ticks, however recent their peak
+        for (int i = 0; i < 4; ++i) {
+            if (before[i] > -600) {
+                EXPECT_LT(hold(meters[i]), before[i] - 200) << meters[i];  // fallen
+            }
+        }
+        // The readouts keep the maxima of what was played.
+        EXPECT_EQ(sidechain, plugin.text(kIdReadoutSidechain));
+        EXPECT_EQ(output, plugin.text(kIdReadoutOutput));
+
+        // What the stopped host showed is what silence itself shows once the
+        // gate has released.
+        run(1500, true, false);
+        EXPECT_EQ(c.stopped, lights());
+
+        // Playing again, everything follows the audio at once.
+        run(300, true);
+        EXPECT_EQ(c.playing, lights());
+        for (int i = 0; i < 2; ++i) EXPECT_GT(hold(meters[i]), -100) << meters[i];
+    }
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 #include "plugin/vst2.h"
 
@@ -88,6 +89,85 @@ TEST(Entry, RecordIsCompleteBeforeTheHostCallsAnything) {
         EXPECT_EQ(506, rect->right - rect->left);
         EXPECT_EQ(316, rect->bottom - rect->top);
     }
+    e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0.0f);
+    e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+}
+
+namespace {
+
+// A host that records what it reads of the latency when told of a change,
+// and counts any call the plug-in makes while a process call runs.
+std::vector<int32_t> gToldDelays;
+bool gInsideProcess = false;
+int gCallsInsideProcess = 0;
+
+intptr_t VSTCALL latencyHost(AEffect* e, int32_t opcode, int32_t, intptr_t, void*, float) {
+    if (opcode == audioMasterVersion) return 2400;
+    if (gInsideProcess) ++gCallsInsideProcess;
+    if (opcode == 13) gToldDelays.push_back(e->initialDelay);  // audioMasterIOChanged
+    return 0;
+}
+
+// The lag at which one block of the output repeats the input (the gate fully
+// open: attack 0, a signal far above the threshold), or -1.
+int32_t playAndFindDelay(AEffect* e, std::vector<float>& played, uint32_t& seed) {
+    float inL[512], inR[512], outL[512], outR[512];
+    for (int i = 0; i < 512; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        inL[i] = inR[i] = 0.1f + (float)(seed >> 9) * (1.0f / 16777216.0f);
+    }
+    const size_t start = played.size();
+    played.insert(played.end(), inL, inL + 512);
+    float* in[2] = {inL, inR};
+    float* out[2] = {outL, outR};
+    gInsideProcess = true;
+    e->processReplacing(e, in, out, 512);
+    gInsideProcess = false;
+    for (size_t lag = 0; lag <= start && lag < 8192; ++lag) {
+        bool match = true;
+        for (size_t i = 0; i < 512 && match; ++i) match = outL[i] == played[start + i - lag];
+        if (match) return (int32_t)lag;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(Entry, LatencyIsTheAudioDelayAtOnceAndTheHostIsTold) {
+    Dll dll;
+    Entry entry = dll.entry("VSTPluginMain");
+    ASSERT_NE(nullptr, entry);
+    gToldDelays.clear();
+    gCallsInsideProcess = 0;
+    AEffect* e = entry(latencyHost);
+    ASSERT_NE(nullptr, e);
+    std::vector<float> played;
+    uint32_t seed = 3;
+    e->setParameter(e, 3, 0.0f);    // Attack 0: open from the first sample
+    e->setParameter(e, 13, 0.5f);   // Lookahead 20 ms
+    // The Audacity order: rate 44100, resume, rate 48000.
+    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    EXPECT_EQ(881, e->initialDelay);
+    e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    EXPECT_EQ(959, e->initialDelay);
+    EXPECT_EQ((std::vector<int32_t>{881, 959}), gToldDelays);
+    for (int i = 0; i < 4; ++i) playAndFindDelay(e, played, seed);
+    EXPECT_EQ(959, playAndFindDelay(e, played, seed));
+
+    // Lookahead moved while playing, between process calls: the field and
+    // the audio at once; the host is told at its next main-thread request.
+    e->setParameter(e, 13, 0.25f);  // 10 ms
+    EXPECT_EQ(479, e->initialDelay);
+    EXPECT_EQ(479, playAndFindDelay(e, played, seed));
+    e->setParameter(e, 13, 0.0f);
+    EXPECT_EQ(0, e->initialDelay);
+    EXPECT_EQ(0, playAndFindDelay(e, played, seed));
+    EXPECT_EQ((std::vector<int32_t>{881, 959}), gToldDelays);
+    e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ((std::vector<int32_t>{881, 959, 0}), gToldDelays);
+    EXPECT_EQ(0, gCallsInsideProcess);
+
     e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0.0f);
     e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
 }

@@ -1,5 +1,6 @@
-// The edit calls a recording host receives from the plug-in (automate,
-// beginEdit, endEdit), and the check that they form well-made gestures.
+// The calls a recording host receives from the plug-in (automate, beginEdit,
+// endEdit, and whatever else a test records), and the check that the edit
+// calls form well-made gestures.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,14 @@ struct Call {
 
 // "" when every automate lies in a bracket of its own index, begins and ends
 // pair up and no bracket is nested or left open; else what went wrong.
+// Calls other than the three edit calls (audioMasterIOChanged) are no part
+// of any bracket and are passed over.
 inline std::string bracketFault(const std::vector<Call>& calls) {
     bool open[kNumParams] = {};
     for (size_t i = 0; i < calls.size(); ++i) {
         const Call& c = calls[i];
+        if (c.opcode != audioMasterAutomate && c.opcode != audioMasterBeginEdit && c.opcode != audioMasterEndEdit)
+            continue;
         if (c.index < 0 || c.index >= kNumParams) return "index out of range at call " + std::to_string(i);
         const std::string where = " of " + std::to_string(c.index) + " at call " + std::to_string(i);
         if (c.opcode == audioMasterBeginEdit) {

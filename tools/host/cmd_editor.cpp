@@ -39,11 +39,14 @@ void editorUsage() {
                  "  --param INDEX=VALUE  set a parameter (normalised 0..1) before opening; repeatable\n"
                  "  --rate HZ            sample rate (default 44100)\n"
                  "  --block FRAMES       block size (default 512)\n"
+                 "  --stop MS            stop calling process after this much audio, as a host does when\n"
+                 "                       its transport stops (the editor stays open)\n"
                  "  --screenshot FILE    write a PNG of the editor window ...\n"
                  "  --after MS           ... this long after opening (default 1500), then quit\n"
                  "  --duration MS        quit after this long (default: when the window closes)\n"
                  "  --callbacks          print every call the plug-in makes to the host, such as the\n"
-                 "                       beginEdit / automate / endEdit of each gesture\n");
+                 "                       beginEdit / automate / endEdit of each gesture and the\n"
+                 "                       ioChanged that tells of a new latency (Lookahead, rate)\n");
 }
 
 // ---- Audio sources -----------------------------------------------------------
@@ -110,6 +113,7 @@ struct AudioRun {
     Stereo source;
     int32_t block = 512;
     float rate = 44100.0f;
+    double stopAfter = -1.0;  // seconds of audio after which processing stops (as a transport stop)
     std::atomic<bool> stop{false};
 };
 
@@ -125,6 +129,7 @@ DWORD WINAPI audioThread(void* parameter) {
     uint64_t done = 0;
     const size_t length = run.source.left.size();
     while (!run.stop.load()) {
+        if (run.stopAfter >= 0.0 && (double)done / run.rate >= run.stopAfter) break;  // the host stops calling
         for (int32_t i = 0; i < run.block; ++i) {
             inL[i] = length ? run.source.left[at] : 0.0f;
             inR[i] = length ? run.source.right[at] : 0.0f;
@@ -201,7 +206,12 @@ void printHostCall(AEffect* effect, const HostCall& call) {
     }
     const bool parameter = call.opcode == audioMasterAutomate || call.opcode == audioMasterBeginEdit ||
                            call.opcode == audioMasterEndEdit;
-    if (!parameter || !effect || call.index < 0 || call.index >= effect->numParams) {
+    if (call.opcode == audioMasterIOChanged && effect) {
+        // What a host re-reads when told: the latency the plug-in reports now.
+        const int32_t latency = effect->initialDelay;
+        std::printf("host  %-10s latency %d samples (%.2f ms)\n", name, (int)latency,
+                    1000.0 * latency / hostState().sampleRate);
+    } else if (!parameter || !effect || call.index < 0 || call.index >= effect->numParams) {
         std::printf("host  %-10s index %d value %ld\n", name, (int)call.index, (long)call.value);
     } else {
         char param[64] = {}, display[64] = {}, label[64] = {};
@@ -266,6 +276,7 @@ int runEditor(int argc, char** argv) {
     int after = 1500, duration = -1;
     float rate = 44100.0f;
     int block = 512;
+    double stopAfter = -1.0;
     std::vector<std::pair<int, float>> params;
     for (int i = 2; i < argc; ++i) {
         const char* a = argv[i];
@@ -289,6 +300,8 @@ int runEditor(int argc, char** argv) {
             rate = (float)std::atof(argv[++i]);
         } else if (!std::strcmp(a, "--block") && more) {
             block = std::atoi(argv[++i]);
+        } else if (!std::strcmp(a, "--stop") && more) {
+            stopAfter = std::atof(argv[++i]) / 1000.0;
         } else if (!std::strcmp(a, "--callbacks")) {
             hostState().observer = printHostCall;
         } else if (!std::strcmp(a, "--param") && more) {
@@ -385,6 +398,7 @@ int runEditor(int argc, char** argv) {
                 audio.effect = effect;
                 audio.block = block;
                 audio.rate = rate;
+                audio.stopAfter = stopAfter;
                 thread = CreateThread(nullptr, 0, audioThread, &audio, 0, nullptr);
             }
             MSG msg;

@@ -20,7 +20,7 @@ const char* hostOpcodeName(int32_t opcode) {
     case audioMasterVersion: return "version";
     case audioMasterCurrentId: return "currentId";
     case audioMasterIdle: return "idle";
-    case 13: return "ioChanged";
+    case audioMasterIOChanged: return "ioChanged";
     case 15: return "sizeWindow";
     case 16: return "getSampleRate";
     case 17: return "getBlockSize";
@@ -50,6 +50,11 @@ intptr_t VSTCALL hostCallback(AEffect* effect, int32_t opcode, int32_t index, in
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
         return 1;  // we follow gestures (and show them with editor --callbacks)
+    case audioMasterIOChanged:
+        // The latency changed: read it again, as hosts that compensate do.
+        s.ioChangedCount++;
+        if (effect) s.latency = effect->initialDelay;
+        return 1;
     default:
         return 0;
     }

@@ -32,6 +32,9 @@ struct HostState {
     int32_t automateCount = 0;
     int32_t lastAutomateIndex = -1;
     float lastAutomateValue = 0.0f;
+    // audioMasterIOChanged calls, and the latency (initialDelay) read at the last.
+    int32_t ioChangedCount = 0;
+    int32_t latency = 0;
     // Called with every host call as it arrives, on the plug-in's thread,
     // when set (gatehost editor --callbacks).
     void (*observer)(AEffect* effect, const HostCall& call) = nullptr;
