@@ -202,7 +202,7 @@ TEST_P(EditorLatency, OneShotEditsAndSilentChangesAreReportedEachOnce) {
         // The host's own change (automation while the editor is open): the
         // field at once, the report at the next idle.
         {"host automation", [](EditorLatency& t) { t.effect->setParameter(t.effect, kLookahead, 0.5f); }, "", 200},
-        {"another parameter", [](EditorLatency& t) { t.gate()->setControlAutomated(kThreshold, -300); },
+        {"another parameter", [](EditorLatency& t) { t.gate()->setControl(kThreshold, -300); t.gate()->reportControl(kThreshold); },
          "a2", 200},
     };
     int32_t told = 0;
