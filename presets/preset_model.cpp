@@ -67,23 +67,42 @@ PresetRecord* copyPresetRecord(const PresetRecord& record) {
     return copy;
 }
 
+namespace {
+
+// What the profile functions drop around a value when they read it.
+bool profileBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; }
+
+}  // namespace
+
 bool presetTextReadsBackMissing(const char* text) {
     if (!text) return false;
     // The profile functions drop the blanks around a value (space, tab,
     // vertical tab, form feed, and the end-of-file mark 0x1A), then one pair
     // of like quotes around what is left, so those spellings read back as
     // the bare sentinel.
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; };
     const char* begin = text;
     const char* end = text + strlen(text);
-    while (begin < end && blank(*begin)) ++begin;
-    while (end > begin && blank(end[-1])) --end;
+    while (begin < end && profileBlank(*begin)) ++begin;
+    while (end > begin && profileBlank(end[-1])) --end;
     if (end - begin >= 2 && (*begin == '"' || *begin == '\'') && end[-1] == *begin) {
         ++begin;
         --end;
     }
     const size_t length = strlen(kKeyNotFound);
     return (size_t)(end - begin) == length && strncmp(begin, kKeyNotFound, length) == 0;
+}
+
+bool presetTextNeedsQuotes(const char* text) {
+    if (!text || !text[0]) return false;
+    const size_t length = strlen(text);
+    if (profileBlank(text[0]) || profileBlank(text[length - 1])) return true;
+    return length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0];
+}
+
+std::string presetTextForFile(const char* text) {
+    if (!text) return std::string();
+    if (!presetTextNeedsQuotes(text)) return text;
+    return std::string("\"") + text + "\"";
 }
 
 PresetTextProblem checkPresetText(const char* text) {
@@ -327,6 +346,12 @@ bool writeKey(ProfileFile& files, const char* path, const char* section, const c
     return files.writeString(path, section, key, value);
 }
 
+// Writes a value so that it reads back exactly as it is (presetTextForFile).
+bool writeExactKey(ProfileFile& files, const char* path, const char* section, const char* key,
+                   const char* value) {
+    return files.writeString(path, section, key, presetTextForFile(value).c_str());
+}
+
 bool writePluginSection(ProfileFile& files, const char* path, const char* displayName,
                         const char* identity, bool withDefault) {
     return writeKey(files, path, kPluginSection, "PluginName", displayName) &&
@@ -364,8 +389,11 @@ PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path
 
     char section[32];
     char versionText[kPresetVersionReadSize];
-    char name[kPresetTextSize];
-    char bank[kPresetTextSize];
+    // Names and banks are read with room for two more characters and then
+    // cut: a value written in quotes (presetTextForFile) that fills the
+    // field would otherwise lose its last character to the closing quote.
+    char name[kPresetTextSize + 2];
+    char bank[kPresetTextSize + 2];
     std::vector<char> data(kPresetDataReadSize);
     for (int number : scan.sections) {
         presetSectionName(section, sizeof section, number);
@@ -373,6 +401,8 @@ PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path
             readPresetKey(files, path, section, "Name", name, sizeof name) &&
             readPresetKey(files, path, section, "Bank", bank, sizeof bank) &&
             readPresetKey(files, path, section, "Data", data.data(), data.size())) {
+            name[kPresetTextSize - 1] = '\0';
+            bank[kPresetTextSize - 1] = '\0';
             scan.presets.push_back({parseVersion(versionText), name, bank, data.data()});
         } else {
             scan.unreadable.push_back(number);
@@ -533,9 +563,9 @@ bool PresetModel::writePresetSection(ProfileFile& files, int number, const Prese
     char version[16];
     snprintf(version, sizeof version, "%d", (int)record.version);
     return writeKey(files, path, section, "Version", version) &&
-           writeKey(files, path, section, "Name", record.name) &&
-           writeKey(files, path, section, "Bank", record.bank) &&
-           writeKey(files, path, section, "Data", record.data ? record.data : "");
+           writeExactKey(files, path, section, "Name", record.name) &&
+           writeExactKey(files, path, section, "Bank", record.bank) &&
+           writeExactKey(files, path, section, "Data", record.data ? record.data : "");
 }
 
 bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const char* path,

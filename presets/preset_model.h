@@ -82,10 +82,17 @@ enum class PresetTextProblem {
     LineBreak,  // a carriage return or line feed would split the file's line
 };
 PresetTextProblem checkPresetText(const char* text);
-// True when the profile functions would read the text back as
-// "KEY_NOT_FOUND": the sentinel itself, with blanks around it, or in one
-// pair of like quotes (' or ").
+// True when the profile functions would read the text, written as it is,
+// back as "KEY_NOT_FOUND": the sentinel itself, with blanks around it, or in
+// one pair of like quotes (' or "). The name dialogs refuse such names.
 bool presetTextReadsBackMissing(const char* text);
+// True when the profile functions would not read the text back as it is
+// written: blanks at either end, or one pair of like quotes (' or ") around
+// it. Such values are written inside one more pair of double quotes, which
+// the reader strips again (earlier builds read them back the same way).
+bool presetTextNeedsQuotes(const char* text);
+// The value written to a file for a name, bank or data text.
+std::string presetTextForFile(const char* text);
 // Names the problem for a message, e.g. "the name \"KEY_NOT_FOUND\" is reserved".
 const char* presetTextProblemText(PresetTextProblem problem);
 

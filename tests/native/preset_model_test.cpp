@@ -254,6 +254,40 @@ TEST(PresetModelTest, NamesTheFormatCannotHold) {
     for (PresetRecord* r : {reserved, reservedBank, noData, quotedData, fine}) destroyPresetRecord(r);
 }
 
+// Values the profile reader would change (blanks at an end, one pair of like
+// quotes around them) are written inside one more pair of double quotes;
+// every other value is written as it is, so files stay as earlier builds
+// wrote them.
+TEST(PresetModelTest, ValuesTheReaderWouldChangeAreQuoted) {
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"Lead", "Lead"},
+        {"\"Lead\"", "\"\"Lead\"\""},
+        {"'Solo'", "\"'Solo'\""},
+        {" Pad ", "\" Pad \""},
+        {"Pad ", "\"Pad \""},
+        {"\tPad", "\"\tPad\""},
+        {"\x0bPad\x0c", "\"\x0bPad\x0c\""},
+        {"Pad\x1a", "\"Pad\x1a\""},
+        {"\"\"", "\"\"\"\""},
+        {"''", "\"''\""},
+        {"\"", "\""},            // one quote alone is read as it is
+        {"'", "'"},
+        {"\"Lead", "\"Lead"},    // no pair
+        {"\"Lead'", "\"Lead'"},  // quotes that differ are no pair
+        {"Big \"Room\" Hall", "Big \"Room\" Hall"},
+        {"", ""},
+        {"0,301,-600", "0,301,-600"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.written, presetTextForFile(c.text)) << c.text;
+        EXPECT_EQ(strcmp(c.written, c.text) != 0, presetTextNeedsQuotes(c.text)) << c.text;
+    }
+    EXPECT_EQ("", presetTextForFile(nullptr));
+}
+
 TEST(PresetModelTest, SanitisesProposedFileNames) {
     const struct {
         const char* in;

@@ -386,6 +386,97 @@ TEST_F(PresetFileTest, RoundTripSaveThenLoadKeepsEveryField) {
     EXPECT_EQ(before, readFileBytes(path));
 }
 
+// Names and banks with enclosing quotes or blanks read back exactly as typed
+// through the real profile functions: from the library file (at once and
+// after further saves), from exports into imports, and in the presets menu.
+// Plain reads of the file, as earlier builds make them, give the same texts.
+TEST_F(PresetFileTest, QuotedAndBlankNamesReadBackAsTyped) {
+    const std::string longQuoted = "\"" + std::string(125, 'q') + "\"";  // fills the field
+    const std::vector<std::pair<std::string, std::string>> presets = {
+        {"\"Lead\"", ""},        {" Pad ", ""},      {"'Solo'", ""},  {"\"\"", ""},
+        {"\tTab", ""},            {longQuoted, ""},   {"Big \"Room\"", ""},
+        {"Kick", "\"Drums\""},   {"Snare", " Keys "}, {"Hat", "'Perc'"},
+    };
+    PresetLibrary library = makeLibrary();
+    for (const auto& p : presets) add(library, p.first.c_str(), p.second.c_str(), kKickData);
+    library.sortPresets();
+    const std::vector<std::string> expected = livePresetOrder(library);
+    const std::string path = folder.file("quoted.ini");
+    PresetMessageRecorder recorder;
+    ASSERT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_TRUE(recorder.messages.empty());
+
+    for (int32_t i = 0; i < library.presets().count(); ++i) {
+        const std::string section = "Preset" + std::to_string(i + 1);
+        EXPECT_EQ(library.presets().at(i)->name, profileValue(path, section.c_str(), "Name"));
+        EXPECT_EQ(library.presets().at(i)->bank, profileValue(path, section.c_str(), "Bank"));
+    }
+    // Names that need nothing are written as they are.
+    EXPECT_NE(std::string::npos, readFileBytes(path).find("Name=Kick\r\n"));
+    EXPECT_NE(std::string::npos, readFileBytes(path).find("Name=\"\"Lead\"\"\r\n"));
+
+    PresetLibrary again = makeLibrary();
+    again.readFile(path.c_str(), false);
+    again.sortPresets();
+    EXPECT_EQ(expected, livePresetOrder(again));
+    // Saved again, nothing changes: the file stays byte for byte the same.
+    const std::string before = readFileBytes(path);
+    ASSERT_EQ(1, again.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_EQ(before, readFileBytes(path));
+
+    // Exported (a bank, one preset, everything) and imported again.
+    setIdentity(again, kPresetIdentity);
+    PresetSelection bank;
+    bank.kind = PresetSelectionKind::Bank;
+    strcpy(bank.bank, " Keys ");
+    PresetSelection one;
+    one.kind = PresetSelectionKind::Preset;
+    one.presetId = again.presets().at(again.presets().indexOfId(3501))->id;
+    PresetSelection all;
+    all.kind = PresetSelectionKind::Root;
+    for (const PresetSelection* selection : {&bank, &one, &all}) {
+        const std::string exported = folder.file("exported.ini");
+        DeleteFileA(exported.c_str());
+        ASSERT_EQ(1, again.exportSelection(kPresetIdentity, exported.c_str(), *selection));
+        PresetLibrary importer = makeLibrary();
+        setIdentity(importer, kPresetIdentity);
+        ASSERT_EQ(1, importer.importFile(exported.c_str()));
+        importer.sortPresets();
+        std::vector<std::string> wanted;
+        for (int32_t i = 0; i < again.presets().count(); ++i) {
+            const PresetRecord* r = again.presets().at(i);
+            if ((selection->kind == PresetSelectionKind::Bank && strcmp(r->bank, " Keys ") == 0) ||
+                (selection->kind == PresetSelectionKind::Preset && r->id == one.presetId) ||
+                selection->kind == PresetSelectionKind::Root)
+                wanted.push_back(r->bank[0] ? std::string(r->bank) + "/" + r->name : r->name);
+        }
+        EXPECT_EQ(wanted, livePresetOrder(importer)) << (int)selection->kind;
+    }
+
+    // The presets menu shows them as typed.
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 1, "Add");
+    AppendMenuA(popup, MF_STRING, 2, "Manager");
+    ASSERT_EQ(1, again.buildPresetsMenu(popup));
+    std::vector<std::string> shown;
+    for (int i = 3; i < GetMenuItemCount(popup); ++i) {
+        char text[300] = {};
+        GetMenuStringA(popup, (UINT)i, text, sizeof text, MF_BYPOSITION);
+        HMENU sub = GetSubMenu(popup, i);
+        if (!sub) {
+            shown.push_back(text);
+            continue;
+        }
+        for (int j = 0; j < GetMenuItemCount(sub); ++j) {
+            char item[300] = {};
+            GetMenuStringA(sub, (UINT)j, item, sizeof item, MF_BYPOSITION);
+            shown.push_back(std::string(text) + "/" + item);
+        }
+    }
+    DestroyMenu(popup);
+    EXPECT_EQ(expected, shown);
+}
+
 TEST_F(PresetFileTest, ImportChecksIdentity) {
     const std::string foreign = folder.file("foreign.ini");
     const std::string noIdentity = folder.file("none.ini");
