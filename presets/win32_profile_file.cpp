@@ -76,12 +76,24 @@ bool Win32ProfileFile::fileWritable(const char* path) {
     return true;
 }
 
+namespace {
+
+// A new, empty file with a unique name in the folder. GetTempFileNameA alone
+// does not tell: some systems answer with a name even when the file could
+// not be made, so the file itself is looked for.
+bool makeUniqueFile(const char* folder, const char* prefix, char* name) {
+    if (!folder || strlen(folder) + 14 >= MAX_PATH) return false;
+    if (!GetTempFileNameA(folder, prefix, 0, name)) return false;
+    const DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
 bool Win32ProfileFile::folderWritable(const char* folder) {
     char probe[MAX_PATH];
-    if (!folder || strlen(folder) + 14 >= MAX_PATH) return false;
-    if (!GetTempFileNameA(folder, "qvw", 0, probe)) return false;
-    DeleteFileA(probe);
-    return true;
+    if (!makeUniqueFile(folder, "qvw", probe)) return false;
+    return DeleteFileA(probe) != 0;
 }
 
 bool Win32ProfileFile::makeFolder(const char* folder) {
@@ -134,8 +146,8 @@ bool Win32ProfileFile::deleteFile(const char* path) { return DeleteFileA(path) !
 bool Win32ProfileFile::makeTemporaryBeside(const char* path, std::string& temporary) {
     char folder[MAX_PATH];
     char name[MAX_PATH];
-    if (!presetFolderOf(path, folder, sizeof folder) || strlen(folder) + 14 >= MAX_PATH) return false;
-    if (!GetTempFileNameA(folder, "qvp", 0, name)) return false;
+    if (!presetFolderOf(path, folder, sizeof folder) || !makeUniqueFile(folder, "qvp", name))
+        return false;
     temporary = name;
     return true;
 }
