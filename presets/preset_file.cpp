@@ -104,6 +104,20 @@ void PresetLibrary::reportSave(const PresetSaveResult& result, const char* path,
         const std::string message = unreadableMessage(path, result.unreadable, result.unreadableCopy);
         presetMessageBox(owner, message.c_str(), caption(), MB_OK | MB_ICONWARNING);
     }
+    if (result.vanished > 0) {
+        const std::string what = result.vanished == 1
+                                     ? std::string("One preset was")
+                                     : std::to_string(result.vanished) + " presets were";
+        std::string message = formatPresetText(
+            "%s missing from the preset file\n\"%s\"\nalthough no other plug-in window saved "
+            "it since: another program must have cut the file short or changed it. Your presets "
+            "are kept and saved to it again in full.",
+            what.c_str(), path);
+        if (!result.vanishedCopy.empty())
+            message += formatPresetText("\nThe file as it was found is kept in\n\"%s\"",
+                                        result.vanishedCopy.c_str());
+        presetMessageBox(owner, message.c_str(), caption(), MB_OK | MB_ICONWARNING);
+    }
     std::string message;
     switch (result.status) {
     case PresetSaveResult::Status::Saved:

@@ -3,6 +3,8 @@
 #include "presets/preset_model.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -281,6 +283,13 @@ void PresetModel::restoreBackup() { std::swap(live_, saved_); }
 namespace {
 
 constexpr const char* kPluginSection = "Plug-in";
+// Written into "Plug-in" by every save of the library file, and ignored by
+// earlier builds: a text new with every save, and the number of preset
+// sections the save left in the file. Together they tell presets another
+// editor deleted from presets lost to damage from outside.
+constexpr const char* kSaveStampKey = "SaveStamp";
+constexpr const char* kPresetCountKey = "PresetCount";
+constexpr size_t kSaveStampReadSize = 64;
 
 void presetSectionName(char* section, size_t size, int number) {
     snprintf(section, size, "Preset%d", number);
@@ -359,6 +368,23 @@ bool writePluginSection(ProfileFile& files, const char* path, const char* displa
            (!withDefault || writeKey(files, path, kPluginSection, "DefaultPreset", "1"));
 }
 
+// A text that no other save, in this process or another, gives: the time
+// in the clock's finest unit, a count of stamps made in this process, and
+// where this process keeps its counter.
+std::string newSaveStamp() {
+    static std::atomic<unsigned> made{0};
+    const unsigned long long now =
+        (unsigned long long)std::chrono::system_clock::now().time_since_epoch().count();
+    const unsigned long long steady =
+        (unsigned long long)std::chrono::steady_clock::now().time_since_epoch().count();
+    char text[kSaveStampReadSize];
+    snprintf(text, sizeof text, "%llx-%llx-%x-%llx", now, steady & 0xFFFFFFFFull,
+             made.fetch_add(1, std::memory_order_relaxed) + 1,
+             (unsigned long long)(uintptr_t)&made & 0xFFFFFFull);
+    return text;
+}
+
+
 }  // namespace
 
 PresetModel::StoredPreset PresetModel::StoredPreset::of(const PresetRecord& record) {
@@ -372,6 +398,8 @@ struct PresetModel::FileScan {
     std::vector<int> sections;        // numbers of every preset section, ascending
     std::vector<StoredPreset> presets;  // the complete ones, in that order
     std::vector<int> unreadable;      // numbers of the incomplete ones
+    std::string saveStamp;            // "SaveStamp" of "Plug-in", "" when missing
+    int presetCount = -1;             // "PresetCount" of "Plug-in", -1 when missing
 };
 
 PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path) const {
@@ -381,6 +409,13 @@ PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path
     char identity[kIdentityReadSize];
     files.readString(path, kPluginSection, "CLSID", identity, sizeof identity);
     scan.identity = identity;
+    char stamp[kSaveStampReadSize];
+    files.readString(path, kPluginSection, kSaveStampKey, stamp, sizeof stamp);
+    scan.saveStamp = stamp;
+    char count[16];
+    if (files.readString(path, kPluginSection, kPresetCountKey, count, sizeof count) &&
+        count[0] >= '0' && count[0] <= '9')
+        scan.presetCount = (int)std::min(parseVersion(count), (int32_t)INT_MAX);
     for (const std::string& name : files.sectionNames(path)) {
         const int number = presetSectionNumber(name);
         if (number > 0 && !contains(scan.sections, number)) scan.sections.push_back(number);
@@ -441,6 +476,7 @@ PresetLoadResult PresetModel::loadLibrary(ProfileFile& files, const char* identi
     setIdentity(identity);
     copyPresetText(libraryPath_, sizeof libraryPath_, path ? path : "");
     stored_.clear();
+    lastSaveStamp_.clear();
     unreadableCopied_.clear();
     unreadableTold_.clear();
     PresetLoadResult result;
@@ -460,6 +496,7 @@ PresetLoadResult PresetModel::loadLibrary(ProfileFile& files, const char* identi
     result.unreadable = readFile(files, libraryPath_);
     sortPresets();
     rememberStored(*live_);
+    lastSaveStamp_ = scan.saveStamp;
     if (result.unreadable > 0) {
         if (keepUnreadable(files, libraryPath_, scan, result.unreadableCopy))
             unreadableCopied_ = scan.unreadable;
@@ -492,13 +529,31 @@ bool PresetModel::keepUnreadable(ProfileFile& files, const char* path, const Fil
                                  std::string& copy) {
     copy.clear();
     if (scan.unreadable.empty()) return true;
+    return copyAside(files, path, copy);
+}
+
+bool PresetModel::copyAside(ProfileFile& files, const char* path, std::string& copy) {
+    copy.clear();
     const std::string name = freeCopyName(files, path);
     if (name.empty() || !files.copyFile(path, name.c_str())) return false;
     copy = name;
     return true;
 }
 
-void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result) {
+int PresetModel::presetsLostFromFile(const FileScan& scan) const {
+    int lost = 0;
+    std::vector<StoredPreset> seen;
+    for (const StoredPreset& p : stored_) {
+        if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
+        seen.push_back(p);
+        const int before = (int)std::count(stored_.begin(), stored_.end(), p);
+        const int now = (int)std::count(scan.presets.begin(), scan.presets.end(), p);
+        if (before > now) lost += before - now;
+    }
+    return lost;
+}
+
+void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result, bool deletions) {
     auto countOf = [](const std::vector<StoredPreset>& list, const StoredPreset& p) {
         return (int)std::count(list.begin(), list.end(), p);
     };
@@ -512,7 +567,8 @@ void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result) 
     // wrote the file go here too, as long as they are unchanged here; ones it
     // stored are taken in. Counting copies keeps equal presets apart.
     std::vector<StoredPreset> seen;
-    for (const StoredPreset& p : stored_) {
+    const std::vector<StoredPreset> none;
+    for (const StoredPreset& p : deletions ? stored_ : none) {
         if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
         seen.push_back(p);
         int surplus = countOf(stored_, p) - countOf(scan.presets, p);
@@ -569,8 +625,8 @@ bool PresetModel::writePresetSection(ProfileFile& files, int number, const Prese
 }
 
 bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const char* path,
-                               const std::vector<int>& keep,
-                               std::vector<std::string>& unstorable) const {
+                               const std::vector<int>& keep, std::vector<std::string>& unstorable,
+                               const char* saveStamp) const {
     // Every preset section goes first, gaps in the numbering included, so the
     // file reads back as exactly the presets written; only sections kept
     // because they could not be read stay, and the numbering steps around them.
@@ -582,6 +638,14 @@ bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const c
         if (!files.deleteSection(path, section)) return false;
     }
     if (!writePluginSection(files, path, displayName_, identity, true)) return false;
+    if (saveStamp) {
+        int sections = (int)keep.size();
+        for (int32_t i = 0; i < live_->count(); ++i)
+            if (isStorable(*live_->at(i))) ++sections;
+        if (!writeKey(files, path, kPluginSection, kPresetCountKey, std::to_string(sections).c_str()) ||
+            !writeKey(files, path, kPluginSection, kSaveStampKey, saveStamp))
+            return false;
+    }
     int number = 1;
     for (int32_t i = 0; i < live_->count(); ++i) {
         const PresetRecord& record = *live_->at(i);
@@ -664,11 +728,28 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         }
         result.movedAside = aside;
         stored_.clear();
+        lastSaveStamp_.clear();
         unreadableCopied_.clear();
         unreadableTold_.clear();
         scan = FileScan();
-    } else if (scan.exists) {
-        mergeFromFile(scan, result);
+    } else if (scan.exists && !scan.identity.empty()) {
+        // Presets gone from the file are taken for another editor's
+        // deletions only when another editor saved since this one read or
+        // wrote the file (a new save stamp) and the file holds every preset
+        // section that save left in it. Otherwise the file was damaged from
+        // outside (cut short, or presets removed by hand): nothing is taken
+        // as deleted, and the file as it is now is kept beside it. A file
+        // without an identity (emptied) has nothing to go by and deletes
+        // nothing either.
+        const int lost = presetsLostFromFile(scan);
+        const bool cutShort =
+            scan.presetCount >= 0 && (int)scan.sections.size() < scan.presetCount;
+        const bool damaged = lost > 0 && (scan.saveStamp == lastSaveStamp_ || cutShort);
+        mergeFromFile(scan, result, !damaged);
+        if (damaged) {
+            result.vanished = lost;
+            copyAside(files, path, result.vanishedCopy);
+        }
     }
 
     // Sections that could not be read may go from the file only once a copy
@@ -681,7 +762,13 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         if (!contains(unreadableTold_, number)) untold = true;
     }
     if (untold) {
-        if (keepUnreadable(files, path, scan, result.unreadableCopy)) {
+        // One copy of the file as found serves both.
+        bool copied = !result.vanishedCopy.empty();
+        if (copied)
+            result.unreadableCopy = result.vanishedCopy;
+        else
+            copied = keepUnreadable(files, path, scan, result.unreadableCopy);
+        if (copied) {
             unreadableCopied_ = scan.unreadable;
             keep.clear();
         } else {
@@ -690,19 +777,22 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         result.unreadable = (int)scan.unreadable.size();
     }
 
+    const std::string stamp = newSaveStamp();
     struct Context {
         const PresetModel* model;
         ProfileFile* files;
         const char* identity;
         const std::vector<int>* keep;
         std::vector<std::string>* unstorable;
-    } context{this, &files, identity, &keep, &result.unstorable};
+        const char* stamp;
+    } context{this, &files, identity, &keep, &result.unstorable, stamp.c_str()};
     const bool written = writeSafely(
         files, path,
         [](const void* c, const char* target) {
             const Context& job = *static_cast<const Context*>(c);
             job.unstorable->clear();
-            return job.model->writeLibrary(*job.files, job.identity, target, *job.keep, *job.unstorable);
+            return job.model->writeLibrary(*job.files, job.identity, target, *job.keep,
+                                           *job.unstorable, job.stamp);
         },
         &context);
     if (!written) {
@@ -710,6 +800,7 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         return result;
     }
     rememberStored(*live_);
+    lastSaveStamp_ = stamp;
     unreadableCopied_.clear();  // those sections are gone from the file now
     result.status = result.unstorable.empty() ? PresetSaveResult::Status::Saved
                                               : PresetSaveResult::Status::Unstorable;

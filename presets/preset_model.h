@@ -189,6 +189,12 @@ struct PresetSaveResult {
     // Presets another editor had stored in the file since this one read it,
     // now in the live list too.
     int pickedUp = 0;
+    // Presets that had gone from the library file though no other editor
+    // saved it since this one read or wrote it (the file emptied of them or
+    // cut short from outside): kept here and saved again, and the copy that
+    // keeps the file as it was found (empty: no copy could be made).
+    int vanished = 0;
+    std::string vanishedCopy;
 
     bool ok() const { return status == Status::Saved || status == Status::NothingToDo; }
 };
@@ -297,12 +303,21 @@ private:
     struct FileScan;
 
     FileScan scanFile(ProfileFile& files, const char* path) const;
-    void mergeFromFile(const FileScan& scan, PresetSaveResult& result);
+    // Takes in what another editor stored; with `deletions`, also drops what
+    // it deleted.
+    void mergeFromFile(const FileScan& scan, PresetSaveResult& result, bool deletions);
+    // Presets this model last saw in the file that are gone from it.
+    int presetsLostFromFile(const FileScan& scan) const;
+    // Copies the file to a free name beside it ("... backup.ini").
+    bool copyAside(ProfileFile& files, const char* path, std::string& copy);
     void rememberStored(const PresetList& list);
     bool keepUnreadable(ProfileFile& files, const char* path, const FileScan& scan,
                         std::string& copy);
+    // With a save stamp (the library file), "PresetCount" and "SaveStamp"
+    // are written into "Plug-in" as well.
     bool writeLibrary(ProfileFile& files, const char* identity, const char* path,
-                      const std::vector<int>& keep, std::vector<std::string>& unstorable) const;
+                      const std::vector<int>& keep, std::vector<std::string>& unstorable,
+                      const char* saveStamp = nullptr) const;
     bool writeSelection(ProfileFile& files, const char* identity, const char* path,
                         const PresetSelection& selection, std::vector<std::string>& unstorable) const;
     bool writeSafely(ProfileFile& files, const char* path,
@@ -322,6 +337,9 @@ private:
     // The presets of the library file as this model last read or wrote it,
     // to tell what another editor changed there since.
     std::vector<StoredPreset> stored_;
+    // "SaveStamp" of the library file as this model last read or wrote it
+    // ("" for a file without one).
+    std::string lastSaveStamp_;
     // Unreadable preset sections already copied away (their numbers), so
     // that a save may remove them from the file.
     std::vector<int> unreadableCopied_;

@@ -900,6 +900,103 @@ TEST_F(LibraryFileTest, ForeignFileIsMovedAsideBeforeASave) {
     EXPECT_FALSE(fileExists(backup));
 }
 
+// A library file emptied or cut short by another program while the editor
+// is open: the next save keeps every preset the editor holds. An emptied
+// file deletes nothing and says nothing; a file that lost presets though no
+// other editor saved it is kept as found in the backup copy, and the user is
+// told. Files written by earlier builds (no save stamp, no preset count)
+// are judged the same way. Presets another editor deleted stay deleted.
+TEST_F(LibraryFileTest, FileEmptiedOrCutShortFromOutsideLosesNothing) {
+    const std::string three = "[Preset1]\r\nVersion=3\r\nName=One\r\nBank=\r\nData=1\r\n"
+                              "[Preset2]\r\nVersion=3\r\nName=Two\r\nBank=\r\nData=2\r\n"
+                              "[Preset3]\r\nVersion=3\r\nName=Three\r\nBank=\r\nData=3\r\n";
+    const std::string olderBuild = header(kTestIdentity) + three;
+    enum class Damage { Emptied, CutAfterFirst, CutInsideSecond, OtherEditorDeletes, OtherEditorThenCut };
+    struct Case {
+        const char* what;
+        bool savedByThisBuild;  // the file carries a save stamp and a preset count
+        Damage damage;
+        std::vector<std::string> after;  // what the file holds after the next save
+        int vanished;                     // 0: no message
+    };
+    const Case cases[] = {
+        {"emptied to 0 bytes", true, Damage::Emptied, {"New", "One", "Three", "Two"}, 0},
+        {"emptied, older file", false, Damage::Emptied, {"New", "One", "Three", "Two"}, 0},
+        {"cut after its first preset", true, Damage::CutAfterFirst, {"New", "One", "Three", "Two"}, 2},
+        {"cut after its first preset, older file", false, Damage::CutAfterFirst,
+         {"New", "One", "Three", "Two"}, 2},
+        {"cut inside its second preset", true, Damage::CutInsideSecond, {"New", "One", "Three", "Two"}, 2},
+        {"another editor deleted one", true, Damage::OtherEditorDeletes, {"New", "One", "Three"}, 0},
+        {"another editor saved, then the file was cut", true, Damage::OtherEditorThenCut,
+         {"New", "One", "Three", "Two"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA(backup.c_str());
+        ASSERT_TRUE(writeFileBytes(path, olderBuild));
+        if (c.savedByThisBuild) {
+            auto writer = open();
+            ASSERT_EQ(1, save(*writer));
+            ASSERT_EQ("3", profileValue(path, "Plug-in", "PresetCount"));
+            ASSERT_NE("<missing>", profileValue(path, "Plug-in", "SaveStamp"));
+        }
+        PresetMessageRecorder recorder;
+        auto library = open();
+        ASSERT_EQ((std::vector<std::string>{"One", "Three", "Two"}), livePresetOrder(*library));
+        const std::string full = readFileBytes(path);
+        std::string found;  // the file as the damage leaves it
+        switch (c.damage) {
+        case Damage::Emptied:
+            found = "";
+            break;
+        case Damage::CutAfterFirst:
+            found = full.substr(0, full.find("[Preset2]"));
+            break;
+        case Damage::CutInsideSecond:
+            found = full.substr(0, full.find("Bank=", full.find("[Preset2]")));
+            break;
+        case Damage::OtherEditorDeletes:
+        case Damage::OtherEditorThenCut: {
+            auto other = open();
+            ASSERT_STREQ("Two", other->presets().at(2)->name);
+            other->presets().erase(2);
+            ASSERT_EQ(1, save(*other));
+            found = readFileBytes(path);
+            if (c.damage == Damage::OtherEditorThenCut) found = found.substr(0, found.find("[Preset2]"));
+            break;
+        }
+        }
+        ASSERT_TRUE(writeFileBytes(path, found));
+        library->appendWithNewId(makePresetRecord("New", "", "4"));
+        EXPECT_EQ(1, save(*library));
+        EXPECT_EQ(c.after, livePresetOrder(*open()));
+        if (c.vanished == 0) {
+            EXPECT_TRUE(recorder.messages.empty());
+            EXPECT_FALSE(fileExists(backup));
+            continue;
+        }
+        // A section cut in two is also one that cannot be read, told as such;
+        // the one copy keeps both.
+        ASSERT_EQ(c.damage == Damage::CutInsideSecond ? 2u : 1u, recorder.messages.size());
+        const RecordedMessage& told = recorder.messages.back();
+        if (c.damage == Damage::CutInsideSecond) {
+            EXPECT_NE(std::string::npos, recorder.messages[0].text.find("kept in\n\"" + backup + "\""))
+                << recorder.messages[0].text;
+        }
+        EXPECT_EQ(std::to_string(c.vanished) + " presets were missing from the preset file\n\"" + path +
+                      "\"\nalthough no other plug-in window saved it since: another program must have "
+                      "cut the file short or changed it. Your presets are kept and saved to it again "
+                      "in full.\nThe file as it was found is kept in\n\"" + backup + "\"",
+                  told.text);
+        EXPECT_EQ((UINT)(MB_OK | MB_ICONWARNING), told.type);
+        EXPECT_EQ(found, readFileBytes(backup));
+        // Told once: the next save finds the file whole.
+        const size_t told_count = recorder.messages.size();
+        EXPECT_EQ(1, save(*library));
+        EXPECT_EQ(told_count, recorder.messages.size());
+    }
+}
+
 // A writable library file in a folder where no temporary copy can be made
 // (an installer's folder the user cannot write to) is written in place.
 TEST_F(LibraryFileTest, WritableFileInAFolderWithoutACopySavesInPlace) {
