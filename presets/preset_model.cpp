@@ -398,6 +398,12 @@ struct PresetModel::FileScan {
     std::vector<int> sections;        // numbers of every preset section, ascending
     std::vector<StoredPreset> presets;  // the complete ones, in that order
     std::vector<int> unreadable;      // numbers of the incomplete ones
+    // Sections the profile functions never reach because an earlier section
+    // has the same name (two files joined into one): repeated preset
+    // sections, and repeated "Plug-in" sections.
+    int repeatedPresets = 0;
+    int repeatedPlugin = 0;
+    int repeated() const { return repeatedPresets + repeatedPlugin; }
     std::string saveStamp;            // "SaveStamp" of "Plug-in", "" when missing
     int presetCount = -1;             // "PresetCount" of "Plug-in", -1 when missing
 };
@@ -416,10 +422,19 @@ PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path
     if (files.readString(path, kPluginSection, kPresetCountKey, count, sizeof count) &&
         count[0] >= '0' && count[0] <= '9')
         scan.presetCount = (int)std::min(parseVersion(count), (int32_t)INT_MAX);
+    int pluginSections = 0;
     for (const std::string& name : files.sectionNames(path)) {
         const int number = presetSectionNumber(name);
-        if (number > 0 && !contains(scan.sections, number)) scan.sections.push_back(number);
+        if (number > 0) {
+            if (contains(scan.sections, number))
+                ++scan.repeatedPresets;
+            else
+                scan.sections.push_back(number);
+        } else if (presetTextEqualFolded(name.c_str(), kPluginSection)) {
+            ++pluginSections;
+        }
     }
+    scan.repeatedPlugin = pluginSections > 1 ? pluginSections - 1 : 0;
     std::sort(scan.sections.begin(), scan.sections.end());
 
     char section[32];
@@ -479,6 +494,7 @@ PresetLoadResult PresetModel::loadLibrary(ProfileFile& files, const char* identi
     lastSaveStamp_.clear();
     unreadableCopied_.clear();
     unreadableTold_.clear();
+    repeatsCopied_ = false;
     PresetLoadResult result;
     if (!libraryPath_[0]) return result;
     result.outcome = PresetLoadResult::Outcome::Empty;
@@ -497,11 +513,15 @@ PresetLoadResult PresetModel::loadLibrary(ProfileFile& files, const char* identi
     sortPresets();
     rememberStored(*live_);
     lastSaveStamp_ = scan.saveStamp;
-    if (result.unreadable > 0) {
-        if (keepUnreadable(files, libraryPath_, scan, result.unreadableCopy))
+    result.repeatedPresets = scan.repeatedPresets;
+    result.repeatedPlugin = scan.repeatedPlugin;
+    if (result.unreadable > 0 || scan.repeated() > 0) {
+        if (copyAside(files, libraryPath_, result.unreadableCopy)) {
             unreadableCopied_ = scan.unreadable;
-        else
+            repeatsCopied_ = scan.repeated() > 0;
+        } else {
             unreadableTold_ = scan.unreadable;
+        }
     }
     return result;
 }
@@ -631,12 +651,15 @@ bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const c
     // file reads back as exactly the presets written; only sections kept
     // because they could not be read stay, and the numbering steps around them.
     char section[32];
+    int pluginSections = 0;
     for (const std::string& name : files.sectionNames(path)) {
+        if (presetTextEqualFolded(name.c_str(), kPluginSection)) ++pluginSections;
         const int number = presetSectionNumber(name);
         if (number <= 0 || contains(keep, number)) continue;
         presetSectionName(section, sizeof section, number);
         if (!files.deleteSection(path, section)) return false;
     }
+    if (pluginSections > 1 && !mergePluginSections(files, path, pluginSections)) return false;
     if (!writePluginSection(files, path, displayName_, identity, true)) return false;
     if (saveStamp) {
         int sections = (int)keep.size();
@@ -656,6 +679,23 @@ bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const c
         while (contains(keep, number)) ++number;
         if (!writePresetSection(files, number++, record, path)) return false;
     }
+    return true;
+}
+
+bool PresetModel::mergePluginSections(ProfileFile& files, const char* path, int sections) {
+    // Only the first "Plug-in" can be read: its keys are taken, every
+    // "Plug-in" goes, and the keys are written back into a single one.
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<char> value(kPresetDataReadSize);
+    for (const std::string& key : files.keyNames(path, kPluginSection)) {
+        if (!files.readString(path, kPluginSection, key.c_str(), value.data(), value.size())) continue;
+        keys.emplace_back(key, value.data());
+    }
+    for (int i = 0; i < sections; ++i)
+        if (!files.deleteSection(path, kPluginSection)) return false;
+    for (const auto& key : keys)
+        if (!writeExactKey(files, path, kPluginSection, key.first.c_str(), key.second.c_str()))
+            return false;
     return true;
 }
 
@@ -731,6 +771,7 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         lastSaveStamp_.clear();
         unreadableCopied_.clear();
         unreadableTold_.clear();
+        repeatsCopied_ = false;
         scan = FileScan();
     } else if (scan.exists && !scan.identity.empty()) {
         // Presets gone from the file are taken for another editor's
@@ -777,6 +818,22 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         result.unreadable = (int)scan.unreadable.size();
     }
 
+    // Sections hidden behind others of the same name cannot be read, kept
+    // apart or written around: a save removes them, and so it goes ahead
+    // only once a copy of the file keeps them.
+    if (scan.repeated() > 0 && !repeatsCopied_) {
+        std::string copy = !result.vanishedCopy.empty() ? result.vanishedCopy : result.unreadableCopy;
+        if (copy.empty() && !copyAside(files, path, copy)) {
+            result.status = PresetSaveResult::Status::RepeatedSections;
+            return result;
+        }
+        repeatsCopied_ = true;
+        result.repeatedPresets = scan.repeatedPresets;
+        result.repeatedPlugin = scan.repeatedPlugin;
+        result.unreadable = (int)scan.unreadable.size();
+        result.unreadableCopy = copy;
+    }
+
     const std::string stamp = newSaveStamp();
     struct Context {
         const PresetModel* model;
@@ -802,6 +859,7 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
     rememberStored(*live_);
     lastSaveStamp_ = stamp;
     unreadableCopied_.clear();  // those sections are gone from the file now
+    repeatsCopied_ = false;
     result.status = result.unstorable.empty() ? PresetSaveResult::Status::Saved
                                               : PresetSaveResult::Status::Unstorable;
     return result;

@@ -165,6 +165,11 @@ struct PresetLoadResult {
     // it, or (when no copy could be made) the file itself, untouched.
     int unreadable = 0;
     std::string unreadableCopy;
+    // Sections the reader cannot reach because an earlier one has the same
+    // name (two libraries joined into one file): preset sections and
+    // "Plug-in" sections. Kept in the same copy.
+    int repeatedPresets = 0;
+    int repeatedPlugin = 0;
 };
 
 // What a save or an export did.
@@ -176,6 +181,7 @@ struct PresetSaveResult {
         WriteFailed,   // the file (or its folder) could not be written
         ForeignFile,   // the file holds another plug-in's data and could not be moved aside
         Unstorable,    // written, but `unstorable` names presets the format cannot hold
+        RepeatedSections,  // the file holds sections a save would lose, and no copy could be made
     };
     Status status = Status::Saved;
     // A foreign file that was renamed out of the way before the save.
@@ -184,6 +190,10 @@ struct PresetSaveResult {
     // keeps them (empty: they were left in the file untouched).
     int unreadable = 0;
     std::string unreadableCopy;
+    // Sections hidden behind earlier ones of the same name, found before the
+    // save and kept in unreadableCopy; the save removed them from the file.
+    int repeatedPresets = 0;
+    int repeatedPlugin = 0;
     // Names of presets left out because the format cannot hold them.
     std::vector<std::string> unstorable;
     // Presets another editor had stored in the file since this one read it,
@@ -318,6 +328,7 @@ private:
     bool writeLibrary(ProfileFile& files, const char* identity, const char* path,
                       const std::vector<int>& keep, std::vector<std::string>& unstorable,
                       const char* saveStamp = nullptr) const;
+    static bool mergePluginSections(ProfileFile& files, const char* path, int sections);
     bool writeSelection(ProfileFile& files, const char* identity, const char* path,
                         const PresetSelection& selection, std::vector<std::string>& unstorable) const;
     bool writeSafely(ProfileFile& files, const char* path,
@@ -345,4 +356,7 @@ private:
     std::vector<int> unreadableCopied_;
     // Unreadable preset sections left in the file and already told.
     std::vector<int> unreadableTold_;
+    // Repeated sections of the library file already copied away, so that a
+    // save may remove them.
+    bool repeatsCopied_ = false;
 };

@@ -59,6 +59,22 @@ std::vector<std::string> Win32ProfileFile::sectionNames(const char* path) {
     }
 }
 
+std::vector<std::string> Win32ProfileFile::keyNames(const char* path, const char* section) {
+    std::vector<std::string> names;
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const DWORD got =
+            GetPrivateProfileStringA(section, nullptr, "", buffer.data(), (DWORD)buffer.size(), path);
+        // A list that did not fit comes back as size - 2.
+        if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) {
+            for (const char* p = buffer.data(); p < buffer.data() + got && *p; p += strlen(p) + 1)
+                names.emplace_back(p);
+            return names;
+        }
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
 bool Win32ProfileFile::fileExists(const char* path) {
     const DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -900,6 +900,99 @@ TEST_F(LibraryFileTest, ForeignFileIsMovedAsideBeforeASave) {
     EXPECT_FALSE(fileExists(backup));
 }
 
+// Two libraries joined into one file (a second "Plug-in" and its own
+// Preset1, Preset2 after the first library): the sections hidden behind the
+// first ones of the same name are kept in the backup copy, the user is told
+// once with both paths, and only then does a save remove them. Where no
+// copy can be made, the save is refused and the file left as it is.
+TEST_F(LibraryFileTest, SecondLibraryJoinedIntoTheFileIsKeptAndTold) {
+    const std::string first = "[Plug-in]\r\nPluginName=ru:Zevu\r\nCLSID=" + std::string(kTestIdentity) +
+                              "\r\nDefaultPreset=1\r\nExtra=\"kept\"\r\n"
+                              "[Preset1]\r\nVersion=3\r\nName=A1\r\nBank=\r\nData=1\r\n"
+                              "[Preset2]\r\nVersion=3\r\nName=A2\r\nBank=\r\nData=2\r\n"
+                              "[Preset3]\r\nVersion=3\r\nName=A3\r\nBank=\r\nData=3\r\n";
+    const std::string second = header(kTestIdentity) +
+                               "[Preset1]\r\nVersion=3\r\nName=B1\r\nBank=\r\nData=4\r\n"
+                               "[Preset2]\r\nVersion=3\r\nName=B2\r\nBank=\r\nData=5\r\n";
+    const std::string joined = first + second;
+    const std::string toldText =
+        "2 presets in the preset file\n\"" + path + "\"\ncould not be read: the file holds sections "
+        "whose names appear earlier in it, as when two preset files are joined into one. They are left "
+        "out.\nThe file as it was is kept in\n\"" + backup + "\"\nTo get the presets of the second part "
+        "back, delete everything above its \"Plug-in\" section from a copy of that file and import the "
+        "copy in the Preset Manager.";
+    auto pluginSections = [&] {
+        char names[4096] = {};
+        const DWORD got = GetPrivateProfileSectionNamesA(names, sizeof names, path.c_str());
+        int n = 0;
+        for (const char* p = names; p < names + got && *p; p += strlen(p) + 1) n += _stricmp(p, "Plug-in") == 0;
+        return n;
+    };
+    {
+        SCOPED_TRACE("joined before the editor opened");
+        ASSERT_TRUE(writeFileBytes(path, joined));
+        PresetMessageRecorder recorder;
+        auto library = open();
+        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3"}), livePresetOrder(*library));
+        ASSERT_EQ(1u, recorder.messages.size());
+        EXPECT_EQ(toldText, recorder.messages[0].text);
+        EXPECT_EQ((UINT)(MB_OK | MB_ICONWARNING), recorder.messages[0].type);
+        EXPECT_EQ(joined, readFileBytes(backup));
+        library->appendWithNewId(makePresetRecord("New", "", "6"));
+        EXPECT_EQ(1, save(*library));
+        EXPECT_EQ(1u, recorder.messages.size());
+        // The file is one library again, "Plug-in" keys of the first kept.
+        EXPECT_EQ(1, pluginSections());
+        EXPECT_EQ("kept", profileValue(path, "Plug-in", "Extra"));
+        library = open();
+        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3", "New"}), livePresetOrder(*library));
+        EXPECT_EQ(1u, recorder.messages.size());
+        EXPECT_FALSE(fileExists(folder.file("roRazuROZ backup 2.ini")));
+        EXPECT_EQ(joined, readFileBytes(backup));
+    }
+    {
+        SCOPED_TRACE("joined while the editor was open");
+        DeleteFileA(backup.c_str());
+        ASSERT_TRUE(writeFileBytes(path, first));
+        PresetMessageRecorder recorder;
+        auto library = open();
+        EXPECT_TRUE(recorder.messages.empty());
+        ASSERT_TRUE(writeFileBytes(path, joined));
+        library->appendWithNewId(makePresetRecord("New", "", "6"));
+        EXPECT_EQ(1, save(*library));
+        ASSERT_EQ(1u, recorder.messages.size());
+        EXPECT_EQ(toldText, recorder.messages[0].text);
+        EXPECT_EQ(joined, readFileBytes(backup));
+        EXPECT_EQ(1, pluginSections());
+        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3", "New"}), livePresetOrder(*open()));
+    }
+    {
+        SCOPED_TRACE("no copy can be made");
+        DeleteFileA(backup.c_str());
+        ASSERT_TRUE(writeFileBytes(path, joined));
+        PresetFaultyFiles files;
+        files.noCopy = true;
+        PresetMessageRecorder recorder;
+        auto library = open(&files);
+        ASSERT_EQ(1u, recorder.messages.size());
+        EXPECT_EQ("2 presets in the preset file\n\"" + path + "\"\ncould not be read: the file holds "
+                  "sections whose names appear earlier in it, as when two preset files are joined into "
+                  "one. They are left in the file unchanged.",
+                  recorder.messages[0].text);
+        library->appendWithNewId(makePresetRecord("New", "", "6"));
+        EXPECT_EQ(0, save(*library));
+        ASSERT_EQ(2u, recorder.messages.size());
+        EXPECT_EQ("The presets could not be saved to the file\n\"" + path + "\"\nbecause it holds sections "
+                  "whose names appear earlier in it, which a save would lose, and no copy of it could be "
+                  "made beside it. The presets are kept until the plug-in window is closed.",
+                  recorder.messages[1].text);
+        EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), recorder.messages[1].type);
+        EXPECT_EQ(joined, readFileBytes(path));
+        EXPECT_EQ(4, library->presets().count());
+        EXPECT_FALSE(fileExists(backup));
+    }
+}
+
 // A library file emptied or cut short by another program while the editor
 // is open: the next save keeps every preset the editor holds. An emptied
 // file deletes nothing and says nothing; a file that lost presets though no
