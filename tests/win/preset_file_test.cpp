@@ -431,7 +431,9 @@ TEST_F(PresetFileTest, QuotedAndBlankNamesReadBackAsTyped) {
     strcpy(bank.bank, " Keys ");
     PresetSelection one;
     one.kind = PresetSelectionKind::Preset;
-    one.presetId = again.presets().at(again.presets().indexOfId(3501))->id;
+    for (int32_t i = 0; i < again.presets().count(); ++i)
+        if (strcmp(again.presets().at(i)->name, "\"Lead\"") == 0) one.presetId = again.presets().at(i)->id;
+    ASSERT_NE(-1, one.presetId);
     PresetSelection all;
     all.kind = PresetSelectionKind::Root;
     for (const PresetSelection* selection : {&bank, &one, &all}) {
