@@ -623,6 +623,12 @@ void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result, 
 
 // --- Files: writing -------------------------------------------------------------------
 
+bool presetFileDamaged(int lost, bool sameSaveStamp, int presetCount, int sections) {
+    if (lost <= 0) return false;
+    if (sameSaveStamp) return true;  // nobody saved it since: the loss came from outside
+    return presetCount >= 0 && sections < presetCount;  // cut short after another editor's save
+}
+
 bool PresetModel::isStorable(const PresetRecord& record) {
     return record.data && checkPresetText(record.data) != PresetTextProblem::LineBreak &&
            !presetTextReadsBackMissing(record.data) &&
@@ -783,9 +789,8 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         // without an identity (emptied) has nothing to go by and deletes
         // nothing either.
         const int lost = presetsLostFromFile(scan);
-        const bool cutShort =
-            scan.presetCount >= 0 && (int)scan.sections.size() < scan.presetCount;
-        const bool damaged = lost > 0 && (scan.saveStamp == lastSaveStamp_ || cutShort);
+        const bool damaged = presetFileDamaged(lost, scan.saveStamp == lastSaveStamp_,
+                                               scan.presetCount, (int)scan.sections.size());
         mergeFromFile(scan, result, !damaged);
         if (damaged) {
             result.vanished = lost;

@@ -96,6 +96,14 @@ std::string presetTextForFile(const char* text);
 // Names the problem for a message, e.g. "the name \"KEY_NOT_FOUND\" is reserved".
 const char* presetTextProblemText(PresetTextProblem problem);
 
+// Whether a library file that lost `lost` of the presets this editor last
+// saw in it was damaged from outside rather than saved by another editor:
+// it was, when its save stamp is still the one this editor last read or
+// wrote (no editor saved it since; two missing stamps count as the same),
+// or when it holds fewer preset sections than its "PresetCount" says (-1:
+// no count) the last save left in it.
+bool presetFileDamaged(int lost, bool sameSaveStamp, int presetCount, int sections);
+
 // An ordered, growable array of owned records.
 class PresetList {
 public:

@@ -288,6 +288,31 @@ TEST(PresetModelTest, ValuesTheReaderWouldChangeAreQuoted) {
     EXPECT_EQ("", presetTextForFile(nullptr));
 }
 
+// Presets gone from the library file are another editor's deletions only
+// when another editor saved it since (a new stamp) and the file still holds
+// every section that save counted; else the file was damaged from outside.
+TEST(PresetModelTest, PresetsGoneFromTheFileAreDamageUnlessAnotherEditorSavedIt) {
+    const struct {
+        const char* what;
+        int lost;
+        bool sameStamp;
+        int count;
+        int sections;
+        bool damaged;
+    } cases[] = {
+        {"nothing lost", 0, true, 3, 1, false},
+        {"lost, nobody saved since", 2, true, 3, 1, true},
+        {"lost, nobody saved since, sections all there", 1, true, 3, 3, true},
+        {"lost, older file without stamp or count, nobody saved", 2, true, -1, 1, true},
+        {"another editor deleted them", 1, false, 2, 2, false},
+        {"another editor saved, then the file was cut", 1, false, 3, 1, true},
+        {"a new stamp without a count", 1, false, -1, 1, false},
+        {"another editor saved more than it counted", 1, false, 2, 3, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.damaged, presetFileDamaged(c.lost, c.sameStamp, c.count, c.sections)) << c.what;
+}
+
 TEST(PresetModelTest, SanitisesProposedFileNames) {
     const struct {
         const char* in;
