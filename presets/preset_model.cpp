@@ -837,6 +837,9 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         result.repeatedPlugin = scan.repeatedPlugin;
         result.unreadable = (int)scan.unreadable.size();
         result.unreadableCopy = copy;
+        // The copy keeps the unreadable sections too.
+        unreadableCopied_ = scan.unreadable;
+        keep.clear();
     }
 
     const std::string stamp = newSaveStamp();
