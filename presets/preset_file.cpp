@@ -40,6 +40,32 @@ std::string unreadableMessage(const char* path, int count, const std::string& co
         what.c_str(), path, count == 1 ? "It is" : "They are");
 }
 
+// Unreadable sections and sections hidden behind earlier ones of the same
+// name (two preset files joined into one), in one message.
+std::string hiddenSectionsMessage(const char* path, int unreadable, int repeatedPresets,
+                                  int repeatedPlugin, const std::string& copy) {
+    if (repeatedPresets + repeatedPlugin == 0) return unreadableMessage(path, unreadable, copy);
+    const int presets = unreadable + repeatedPresets;
+    std::string what;
+    if (presets == 0)
+        what = "A second \"Plug-in\" section";
+    else
+        what = presets == 1 ? "One preset" : std::to_string(presets) + " presets";
+    const bool one = presets <= 1;
+    std::string message = formatPresetText(
+        "%s in the preset file\n\"%s\"\ncould not be read: the file holds sections whose names "
+        "appear earlier in it, as when two preset files are joined into one.",
+        what.c_str(), path);
+    if (copy.empty())
+        return message + (one ? " It is" : " They are") + " left in the file unchanged.";
+    message += formatPresetText(
+        " %s left out.\nThe file as it was is kept in\n\"%s\"\n"
+        "To get the presets of the second part back, delete everything above its \"Plug-in\" "
+        "section from a copy of that file and import the copy in the Preset Manager.",
+        one ? "It is" : "They are", copy.c_str());
+    return message;
+}
+
 }  // namespace
 
 void PresetLibrary::loadLibrary(const char* identity, const char* fileName) {
@@ -53,9 +79,10 @@ void PresetLibrary::loadLibrary(const char* identity, const char* fileName) {
             "does not contain preset data compatible with this plug-in.",
             libraryPath());
         presetMessageBox(nullptr, message.c_str(), caption(), MB_OK | MB_ICONERROR);
-    } else if (result.unreadable > 0) {
+    } else if (result.unreadable > 0 || result.repeatedPresets + result.repeatedPlugin > 0) {
         const std::string message =
-            unreadableMessage(libraryPath(), result.unreadable, result.unreadableCopy);
+            hiddenSectionsMessage(libraryPath(), result.unreadable, result.repeatedPresets,
+                                  result.repeatedPlugin, result.unreadableCopy);
         presetMessageBox(nullptr, message.c_str(), caption(), MB_OK | MB_ICONWARNING);
     }
 }
@@ -100,8 +127,24 @@ void PresetLibrary::reportSave(const PresetSaveResult& result, const char* path,
             path, result.movedAside.c_str());
         presetMessageBox(owner, message.c_str(), caption(), MB_OK | MB_ICONWARNING);
     }
-    if (result.unreadable > 0) {
-        const std::string message = unreadableMessage(path, result.unreadable, result.unreadableCopy);
+    if (result.unreadable > 0 || result.repeatedPresets + result.repeatedPlugin > 0) {
+        const std::string message =
+            hiddenSectionsMessage(path, result.unreadable, result.repeatedPresets,
+                                  result.repeatedPlugin, result.unreadableCopy);
+        presetMessageBox(owner, message.c_str(), caption(), MB_OK | MB_ICONWARNING);
+    }
+    if (result.vanished > 0) {
+        const std::string what = result.vanished == 1
+                                     ? std::string("One preset was")
+                                     : std::to_string(result.vanished) + " presets were";
+        std::string message = formatPresetText(
+            "%s missing from the preset file\n\"%s\"\nalthough no other plug-in window saved "
+            "it since: another program must have cut the file short or changed it. Your presets "
+            "are kept and saved to it again in full.",
+            what.c_str(), path);
+        if (!result.vanishedCopy.empty())
+            message += formatPresetText("\nThe file as it was found is kept in\n\"%s\"",
+                                        result.vanishedCopy.c_str());
         presetMessageBox(owner, message.c_str(), caption(), MB_OK | MB_ICONWARNING);
     }
     std::string message;
@@ -118,6 +161,14 @@ void PresetLibrary::reportSave(const PresetSaveResult& result, const char* path,
             "The presets could not be saved to the file\n\"%s\"\n"
             "because it does not hold presets of this plug-in and could not be renamed out of the "
             "way. The presets are kept until the plug-in window is closed.",
+            path);
+        break;
+    case PresetSaveResult::Status::RepeatedSections:
+        message = formatPresetText(
+            "The presets could not be saved to the file\n\"%s\"\n"
+            "because it holds sections whose names appear earlier in it, which a save would lose, "
+            "and no copy of it could be made beside it. The presets are kept until the plug-in "
+            "window is closed.",
             path);
         break;
     case PresetSaveResult::Status::Unstorable: {

@@ -39,6 +39,22 @@ bool PresetLibrary::findLibraryFile(const char* fileName, char* path, size_t pat
         return false;
     // A folder named in the registry is used as it is.
     if (fromPluginPath) return true;
+
+    // The user's own library, once it exists, is the library from then on,
+    // whatever becomes of the plug-in folder: it holds the presets added
+    // while the folder could not be written.
+    char user[MAX_PATH];
+    std::string userFolder, userPath;
+    if (userDataFolder(user, sizeof user)) {
+        userFolder = std::string(user) + "\\" + kUserLibraryFolder;
+        userPath = userFolder + "\\" + fileName;
+        if (userPath.size() >= pathSize) userPath.clear();
+    }
+    if (!userPath.empty() && files().fileExists(userPath.c_str())) {
+        memcpy(path, userPath.c_str(), userPath.size() + 1);
+        return true;
+    }
+
     // The plug-in folder, as long as the library can be kept there: the
     // file can be written, or (when there is none yet) made.
     char folder[MAX_PATH];
@@ -49,14 +65,8 @@ bool PresetLibrary::findLibraryFile(const char* fileName, char* path, size_t pat
 
     // Else the user's own folder, started once as a copy of the library
     // beside the plug-in (so the presets that came with it come along).
-    char user[MAX_PATH];
-    if (!userDataFolder(user, sizeof user)) return true;
-    const std::string userFolder = std::string(user) + "\\" + kUserLibraryFolder;
-    const std::string userPath = userFolder + "\\" + fileName;
-    if (userPath.size() >= pathSize || !files().makeFolder(userFolder.c_str())) return true;
-    if (!files().fileExists(userPath.c_str()) && exists &&
-        !files().copyFile(path, userPath.c_str()))
-        return true;
+    if (userPath.empty() || !files().makeFolder(userFolder.c_str())) return true;
+    if (exists && !files().copyFile(path, userPath.c_str())) return true;
     memcpy(path, userPath.c_str(), userPath.size() + 1);
     return true;
 }

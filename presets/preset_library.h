@@ -51,10 +51,12 @@ public:
     // the file's identity matches, reads and sorts its presets. A foreign
     // file and unreadable preset sections are told once, naming the file.
     void loadLibrary(const char* identity, const char* fileName);
-    // Where the library file is kept: "PluginPath" of the registry, else the
-    // plug-in folder when it can be written, else the user's application-
-    // data folder (kUserLibraryFolder), which is started once as a copy of
-    // the library beside the plug-in. False when no folder was found.
+    // Where the library file is kept: "PluginPath" of the registry; else the
+    // user's library in the application-data folder (kUserLibraryFolder)
+    // once it exists; else the plug-in folder when the library there can be
+    // written (or, with none there yet, made); else the user's library,
+    // started then as a copy of the library beside the plug-in. False when
+    // no folder was found.
     bool findLibraryFile(const char* fileName, char* path, size_t pathSize);
 
     // --- Files, with the messages the user sees ----------------------------------

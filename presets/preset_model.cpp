@@ -3,6 +3,8 @@
 #include "presets/preset_model.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -67,23 +69,42 @@ PresetRecord* copyPresetRecord(const PresetRecord& record) {
     return copy;
 }
 
+namespace {
+
+// What the profile functions drop around a value when they read it.
+bool profileBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; }
+
+}  // namespace
+
 bool presetTextReadsBackMissing(const char* text) {
     if (!text) return false;
     // The profile functions drop the blanks around a value (space, tab,
     // vertical tab, form feed, and the end-of-file mark 0x1A), then one pair
     // of like quotes around what is left, so those spellings read back as
     // the bare sentinel.
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; };
     const char* begin = text;
     const char* end = text + strlen(text);
-    while (begin < end && blank(*begin)) ++begin;
-    while (end > begin && blank(end[-1])) --end;
+    while (begin < end && profileBlank(*begin)) ++begin;
+    while (end > begin && profileBlank(end[-1])) --end;
     if (end - begin >= 2 && (*begin == '"' || *begin == '\'') && end[-1] == *begin) {
         ++begin;
         --end;
     }
     const size_t length = strlen(kKeyNotFound);
     return (size_t)(end - begin) == length && strncmp(begin, kKeyNotFound, length) == 0;
+}
+
+bool presetTextNeedsQuotes(const char* text) {
+    if (!text || !text[0]) return false;
+    const size_t length = strlen(text);
+    if (profileBlank(text[0]) || profileBlank(text[length - 1])) return true;
+    return length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0];
+}
+
+std::string presetTextForFile(const char* text) {
+    if (!text) return std::string();
+    if (!presetTextNeedsQuotes(text)) return text;
+    return std::string("\"") + text + "\"";
 }
 
 PresetTextProblem checkPresetText(const char* text) {
@@ -262,6 +283,13 @@ void PresetModel::restoreBackup() { std::swap(live_, saved_); }
 namespace {
 
 constexpr const char* kPluginSection = "Plug-in";
+// Written into "Plug-in" by every save of the library file, and ignored by
+// earlier builds: a text new with every save, and the number of preset
+// sections the save left in the file. Together they tell presets another
+// editor deleted from presets lost to damage from outside.
+constexpr const char* kSaveStampKey = "SaveStamp";
+constexpr const char* kPresetCountKey = "PresetCount";
+constexpr size_t kSaveStampReadSize = 64;
 
 void presetSectionName(char* section, size_t size, int number) {
     snprintf(section, size, "Preset%d", number);
@@ -327,12 +355,35 @@ bool writeKey(ProfileFile& files, const char* path, const char* section, const c
     return files.writeString(path, section, key, value);
 }
 
+// Writes a value so that it reads back exactly as it is (presetTextForFile).
+bool writeExactKey(ProfileFile& files, const char* path, const char* section, const char* key,
+                   const char* value) {
+    return files.writeString(path, section, key, presetTextForFile(value).c_str());
+}
+
 bool writePluginSection(ProfileFile& files, const char* path, const char* displayName,
                         const char* identity, bool withDefault) {
     return writeKey(files, path, kPluginSection, "PluginName", displayName) &&
            writeKey(files, path, kPluginSection, "CLSID", identity) &&
            (!withDefault || writeKey(files, path, kPluginSection, "DefaultPreset", "1"));
 }
+
+// A text that no other save, in this process or another, gives: the time
+// in the clock's finest unit, a count of stamps made in this process, and
+// where this process keeps its counter.
+std::string newSaveStamp() {
+    static std::atomic<unsigned> made{0};
+    const unsigned long long now =
+        (unsigned long long)std::chrono::system_clock::now().time_since_epoch().count();
+    const unsigned long long steady =
+        (unsigned long long)std::chrono::steady_clock::now().time_since_epoch().count();
+    char text[kSaveStampReadSize];
+    snprintf(text, sizeof text, "%llx-%llx-%x-%llx", now, steady & 0xFFFFFFFFull,
+             made.fetch_add(1, std::memory_order_relaxed) + 1,
+             (unsigned long long)(uintptr_t)&made & 0xFFFFFFull);
+    return text;
+}
+
 
 }  // namespace
 
@@ -347,6 +398,14 @@ struct PresetModel::FileScan {
     std::vector<int> sections;        // numbers of every preset section, ascending
     std::vector<StoredPreset> presets;  // the complete ones, in that order
     std::vector<int> unreadable;      // numbers of the incomplete ones
+    // Sections the profile functions never reach because an earlier section
+    // has the same name (two files joined into one): repeated preset
+    // sections, and repeated "Plug-in" sections.
+    int repeatedPresets = 0;
+    int repeatedPlugin = 0;
+    int repeated() const { return repeatedPresets + repeatedPlugin; }
+    std::string saveStamp;            // "SaveStamp" of "Plug-in", "" when missing
+    int presetCount = -1;             // "PresetCount" of "Plug-in", -1 when missing
 };
 
 PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path) const {
@@ -356,16 +415,35 @@ PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path
     char identity[kIdentityReadSize];
     files.readString(path, kPluginSection, "CLSID", identity, sizeof identity);
     scan.identity = identity;
+    char stamp[kSaveStampReadSize];
+    files.readString(path, kPluginSection, kSaveStampKey, stamp, sizeof stamp);
+    scan.saveStamp = stamp;
+    char count[16];
+    if (files.readString(path, kPluginSection, kPresetCountKey, count, sizeof count) &&
+        count[0] >= '0' && count[0] <= '9')
+        scan.presetCount = (int)std::min(parseVersion(count), (int32_t)INT_MAX);
+    int pluginSections = 0;
     for (const std::string& name : files.sectionNames(path)) {
         const int number = presetSectionNumber(name);
-        if (number > 0 && !contains(scan.sections, number)) scan.sections.push_back(number);
+        if (number > 0) {
+            if (contains(scan.sections, number))
+                ++scan.repeatedPresets;
+            else
+                scan.sections.push_back(number);
+        } else if (presetTextEqualFolded(name.c_str(), kPluginSection)) {
+            ++pluginSections;
+        }
     }
+    scan.repeatedPlugin = pluginSections > 1 ? pluginSections - 1 : 0;
     std::sort(scan.sections.begin(), scan.sections.end());
 
     char section[32];
     char versionText[kPresetVersionReadSize];
-    char name[kPresetTextSize];
-    char bank[kPresetTextSize];
+    // Names and banks are read with room for two more characters and then
+    // cut: a value written in quotes (presetTextForFile) that fills the
+    // field would otherwise lose its last character to the closing quote.
+    char name[kPresetTextSize + 2];
+    char bank[kPresetTextSize + 2];
     std::vector<char> data(kPresetDataReadSize);
     for (int number : scan.sections) {
         presetSectionName(section, sizeof section, number);
@@ -373,6 +451,8 @@ PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path
             readPresetKey(files, path, section, "Name", name, sizeof name) &&
             readPresetKey(files, path, section, "Bank", bank, sizeof bank) &&
             readPresetKey(files, path, section, "Data", data.data(), data.size())) {
+            name[kPresetTextSize - 1] = '\0';
+            bank[kPresetTextSize - 1] = '\0';
             scan.presets.push_back({parseVersion(versionText), name, bank, data.data()});
         } else {
             scan.unreadable.push_back(number);
@@ -411,8 +491,10 @@ PresetLoadResult PresetModel::loadLibrary(ProfileFile& files, const char* identi
     setIdentity(identity);
     copyPresetText(libraryPath_, sizeof libraryPath_, path ? path : "");
     stored_.clear();
+    lastSaveStamp_.clear();
     unreadableCopied_.clear();
     unreadableTold_.clear();
+    repeatsCopied_ = false;
     PresetLoadResult result;
     if (!libraryPath_[0]) return result;
     result.outcome = PresetLoadResult::Outcome::Empty;
@@ -430,11 +512,16 @@ PresetLoadResult PresetModel::loadLibrary(ProfileFile& files, const char* identi
     result.unreadable = readFile(files, libraryPath_);
     sortPresets();
     rememberStored(*live_);
-    if (result.unreadable > 0) {
-        if (keepUnreadable(files, libraryPath_, scan, result.unreadableCopy))
+    lastSaveStamp_ = scan.saveStamp;
+    result.repeatedPresets = scan.repeatedPresets;
+    result.repeatedPlugin = scan.repeatedPlugin;
+    if (result.unreadable > 0 || scan.repeated() > 0) {
+        if (copyAside(files, libraryPath_, result.unreadableCopy)) {
             unreadableCopied_ = scan.unreadable;
-        else
+            repeatsCopied_ = scan.repeated() > 0;
+        } else {
             unreadableTold_ = scan.unreadable;
+        }
     }
     return result;
 }
@@ -462,13 +549,31 @@ bool PresetModel::keepUnreadable(ProfileFile& files, const char* path, const Fil
                                  std::string& copy) {
     copy.clear();
     if (scan.unreadable.empty()) return true;
+    return copyAside(files, path, copy);
+}
+
+bool PresetModel::copyAside(ProfileFile& files, const char* path, std::string& copy) {
+    copy.clear();
     const std::string name = freeCopyName(files, path);
     if (name.empty() || !files.copyFile(path, name.c_str())) return false;
     copy = name;
     return true;
 }
 
-void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result) {
+int PresetModel::presetsLostFromFile(const FileScan& scan) const {
+    int lost = 0;
+    std::vector<StoredPreset> seen;
+    for (const StoredPreset& p : stored_) {
+        if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
+        seen.push_back(p);
+        const int before = (int)std::count(stored_.begin(), stored_.end(), p);
+        const int now = (int)std::count(scan.presets.begin(), scan.presets.end(), p);
+        if (before > now) lost += before - now;
+    }
+    return lost;
+}
+
+void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result, bool deletions) {
     auto countOf = [](const std::vector<StoredPreset>& list, const StoredPreset& p) {
         return (int)std::count(list.begin(), list.end(), p);
     };
@@ -482,7 +587,8 @@ void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result) 
     // wrote the file go here too, as long as they are unchanged here; ones it
     // stored are taken in. Counting copies keeps equal presets apart.
     std::vector<StoredPreset> seen;
-    for (const StoredPreset& p : stored_) {
+    const std::vector<StoredPreset> none;
+    for (const StoredPreset& p : deletions ? stored_ : none) {
         if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
         seen.push_back(p);
         int surplus = countOf(stored_, p) - countOf(scan.presets, p);
@@ -517,6 +623,12 @@ void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result) 
 
 // --- Files: writing -------------------------------------------------------------------
 
+bool presetFileDamaged(int lost, bool sameSaveStamp, int presetCount, int sections) {
+    if (lost <= 0) return false;
+    if (sameSaveStamp) return true;  // nobody saved it since: the loss came from outside
+    return presetCount >= 0 && sections < presetCount;  // cut short after another editor's save
+}
+
 bool PresetModel::isStorable(const PresetRecord& record) {
     return record.data && checkPresetText(record.data) != PresetTextProblem::LineBreak &&
            !presetTextReadsBackMissing(record.data) &&
@@ -533,25 +645,36 @@ bool PresetModel::writePresetSection(ProfileFile& files, int number, const Prese
     char version[16];
     snprintf(version, sizeof version, "%d", (int)record.version);
     return writeKey(files, path, section, "Version", version) &&
-           writeKey(files, path, section, "Name", record.name) &&
-           writeKey(files, path, section, "Bank", record.bank) &&
-           writeKey(files, path, section, "Data", record.data ? record.data : "");
+           writeExactKey(files, path, section, "Name", record.name) &&
+           writeExactKey(files, path, section, "Bank", record.bank) &&
+           writeExactKey(files, path, section, "Data", record.data ? record.data : "");
 }
 
 bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const char* path,
-                               const std::vector<int>& keep,
-                               std::vector<std::string>& unstorable) const {
+                               const std::vector<int>& keep, std::vector<std::string>& unstorable,
+                               const char* saveStamp) const {
     // Every preset section goes first, gaps in the numbering included, so the
     // file reads back as exactly the presets written; only sections kept
     // because they could not be read stay, and the numbering steps around them.
     char section[32];
+    int pluginSections = 0;
     for (const std::string& name : files.sectionNames(path)) {
+        if (presetTextEqualFolded(name.c_str(), kPluginSection)) ++pluginSections;
         const int number = presetSectionNumber(name);
         if (number <= 0 || contains(keep, number)) continue;
         presetSectionName(section, sizeof section, number);
         if (!files.deleteSection(path, section)) return false;
     }
+    if (pluginSections > 1 && !mergePluginSections(files, path, pluginSections)) return false;
     if (!writePluginSection(files, path, displayName_, identity, true)) return false;
+    if (saveStamp) {
+        int sections = (int)keep.size();
+        for (int32_t i = 0; i < live_->count(); ++i)
+            if (isStorable(*live_->at(i))) ++sections;
+        if (!writeKey(files, path, kPluginSection, kPresetCountKey, std::to_string(sections).c_str()) ||
+            !writeKey(files, path, kPluginSection, kSaveStampKey, saveStamp))
+            return false;
+    }
     int number = 1;
     for (int32_t i = 0; i < live_->count(); ++i) {
         const PresetRecord& record = *live_->at(i);
@@ -562,6 +685,23 @@ bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const c
         while (contains(keep, number)) ++number;
         if (!writePresetSection(files, number++, record, path)) return false;
     }
+    return true;
+}
+
+bool PresetModel::mergePluginSections(ProfileFile& files, const char* path, int sections) {
+    // Only the first "Plug-in" can be read: its keys are taken, every
+    // "Plug-in" goes, and the keys are written back into a single one.
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<char> value(kPresetDataReadSize);
+    for (const std::string& key : files.keyNames(path, kPluginSection)) {
+        if (!files.readString(path, kPluginSection, key.c_str(), value.data(), value.size())) continue;
+        keys.emplace_back(key, value.data());
+    }
+    for (int i = 0; i < sections; ++i)
+        if (!files.deleteSection(path, kPluginSection)) return false;
+    for (const auto& key : keys)
+        if (!writeExactKey(files, path, kPluginSection, key.first.c_str(), key.second.c_str()))
+            return false;
     return true;
 }
 
@@ -634,11 +774,28 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         }
         result.movedAside = aside;
         stored_.clear();
+        lastSaveStamp_.clear();
         unreadableCopied_.clear();
         unreadableTold_.clear();
+        repeatsCopied_ = false;
         scan = FileScan();
-    } else if (scan.exists) {
-        mergeFromFile(scan, result);
+    } else if (scan.exists && !scan.identity.empty()) {
+        // Presets gone from the file are taken for another editor's
+        // deletions only when another editor saved since this one read or
+        // wrote the file (a new save stamp) and the file holds every preset
+        // section that save left in it. Otherwise the file was damaged from
+        // outside (cut short, or presets removed by hand): nothing is taken
+        // as deleted, and the file as it is now is kept beside it. A file
+        // without an identity (emptied) has nothing to go by and deletes
+        // nothing either.
+        const int lost = presetsLostFromFile(scan);
+        const bool damaged = presetFileDamaged(lost, scan.saveStamp == lastSaveStamp_,
+                                               scan.presetCount, (int)scan.sections.size());
+        mergeFromFile(scan, result, !damaged);
+        if (damaged) {
+            result.vanished = lost;
+            copyAside(files, path, result.vanishedCopy);
+        }
     }
 
     // Sections that could not be read may go from the file only once a copy
@@ -651,7 +808,13 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         if (!contains(unreadableTold_, number)) untold = true;
     }
     if (untold) {
-        if (keepUnreadable(files, path, scan, result.unreadableCopy)) {
+        // One copy of the file as found serves both.
+        bool copied = !result.vanishedCopy.empty();
+        if (copied)
+            result.unreadableCopy = result.vanishedCopy;
+        else
+            copied = keepUnreadable(files, path, scan, result.unreadableCopy);
+        if (copied) {
             unreadableCopied_ = scan.unreadable;
             keep.clear();
         } else {
@@ -660,19 +823,41 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         result.unreadable = (int)scan.unreadable.size();
     }
 
+    // Sections hidden behind others of the same name cannot be read, kept
+    // apart or written around: a save removes them, and so it goes ahead
+    // only once a copy of the file keeps them.
+    if (scan.repeated() > 0 && !repeatsCopied_) {
+        std::string copy = !result.vanishedCopy.empty() ? result.vanishedCopy : result.unreadableCopy;
+        if (copy.empty() && !copyAside(files, path, copy)) {
+            result.status = PresetSaveResult::Status::RepeatedSections;
+            return result;
+        }
+        repeatsCopied_ = true;
+        result.repeatedPresets = scan.repeatedPresets;
+        result.repeatedPlugin = scan.repeatedPlugin;
+        result.unreadable = (int)scan.unreadable.size();
+        result.unreadableCopy = copy;
+        // The copy keeps the unreadable sections too.
+        unreadableCopied_ = scan.unreadable;
+        keep.clear();
+    }
+
+    const std::string stamp = newSaveStamp();
     struct Context {
         const PresetModel* model;
         ProfileFile* files;
         const char* identity;
         const std::vector<int>* keep;
         std::vector<std::string>* unstorable;
-    } context{this, &files, identity, &keep, &result.unstorable};
+        const char* stamp;
+    } context{this, &files, identity, &keep, &result.unstorable, stamp.c_str()};
     const bool written = writeSafely(
         files, path,
         [](const void* c, const char* target) {
             const Context& job = *static_cast<const Context*>(c);
             job.unstorable->clear();
-            return job.model->writeLibrary(*job.files, job.identity, target, *job.keep, *job.unstorable);
+            return job.model->writeLibrary(*job.files, job.identity, target, *job.keep,
+                                           *job.unstorable, job.stamp);
         },
         &context);
     if (!written) {
@@ -680,7 +865,9 @@ PresetSaveResult PresetModel::saveLibraryFile(ProfileFile& files, const char* id
         return result;
     }
     rememberStored(*live_);
+    lastSaveStamp_ = stamp;
     unreadableCopied_.clear();  // those sections are gone from the file now
+    repeatsCopied_ = false;
     result.status = result.unstorable.empty() ? PresetSaveResult::Status::Saved
                                               : PresetSaveResult::Status::Unstorable;
     return result;

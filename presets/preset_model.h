@@ -73,12 +73,27 @@ enum class PresetTextProblem {
     LineBreak,  // a carriage return or line feed would split the file's line
 };
 PresetTextProblem checkPresetText(const char* text);
-// True when the profile functions would read the text back as
-// "KEY_NOT_FOUND": the sentinel itself, with blanks around it, or in one
-// pair of like quotes (' or ").
+// True when the profile functions would read the text, written as it is,
+// back as "KEY_NOT_FOUND": the sentinel itself, with blanks around it, or in
+// one pair of like quotes (' or "). The name dialogs refuse such names.
 bool presetTextReadsBackMissing(const char* text);
+// True when the profile functions would not read the text back as it is
+// written: blanks at either end, or one pair of like quotes (' or ") around
+// it. Such values are written inside one more pair of double quotes, which
+// the reader strips again (earlier builds read them back the same way).
+bool presetTextNeedsQuotes(const char* text);
+// The value written to a file for a name, bank or data text.
+std::string presetTextForFile(const char* text);
 // Names the problem for a message, e.g. "the name \"KEY_NOT_FOUND\" is reserved".
 const char* presetTextProblemText(PresetTextProblem problem);
+
+// Whether a library file that lost `lost` of the presets this editor last
+// saw in it was damaged from outside rather than saved by another editor:
+// it was, when its save stamp is still the one this editor last read or
+// wrote (no editor saved it since; two missing stamps count as the same),
+// or when it holds fewer preset sections than its "PresetCount" says (-1:
+// no count) the last save left in it.
+bool presetFileDamaged(int lost, bool sameSaveStamp, int presetCount, int sections);
 
 // An ordered, growable array of owned records.
 class PresetList {
@@ -149,6 +164,11 @@ struct PresetLoadResult {
     // it, or (when no copy could be made) the file itself, untouched.
     int unreadable = 0;
     std::string unreadableCopy;
+    // Sections the reader cannot reach because an earlier one has the same
+    // name (two libraries joined into one file): preset sections and
+    // "Plug-in" sections. Kept in the same copy.
+    int repeatedPresets = 0;
+    int repeatedPlugin = 0;
 };
 
 // What a save or an export did.
@@ -160,6 +180,7 @@ struct PresetSaveResult {
         WriteFailed,   // the file (or its folder) could not be written
         ForeignFile,   // the file holds another plug-in's data and could not be moved aside
         Unstorable,    // written, but `unstorable` names presets the format cannot hold
+        RepeatedSections,  // the file holds sections a save would lose, and no copy could be made
     };
     Status status = Status::Saved;
     // A foreign file that was renamed out of the way before the save.
@@ -168,11 +189,21 @@ struct PresetSaveResult {
     // keeps them (empty: they were left in the file untouched).
     int unreadable = 0;
     std::string unreadableCopy;
+    // Sections hidden behind earlier ones of the same name, found before the
+    // save and kept in unreadableCopy; the save removed them from the file.
+    int repeatedPresets = 0;
+    int repeatedPlugin = 0;
     // Names of presets left out because the format cannot hold them.
     std::vector<std::string> unstorable;
     // Presets another editor had stored in the file since this one read it,
     // now in the live list too.
     int pickedUp = 0;
+    // Presets that had gone from the library file though no other editor
+    // saved it since this one read or wrote it (the file emptied of them or
+    // cut short from outside): kept here and saved again, and the copy that
+    // keeps the file as it was found (empty: no copy could be made).
+    int vanished = 0;
+    std::string vanishedCopy;
 
     bool ok() const { return status == Status::Saved || status == Status::NothingToDo; }
 };
@@ -281,12 +312,22 @@ private:
     struct FileScan;
 
     FileScan scanFile(ProfileFile& files, const char* path) const;
-    void mergeFromFile(const FileScan& scan, PresetSaveResult& result);
+    // Takes in what another editor stored; with `deletions`, also drops what
+    // it deleted.
+    void mergeFromFile(const FileScan& scan, PresetSaveResult& result, bool deletions);
+    // Presets this model last saw in the file that are gone from it.
+    int presetsLostFromFile(const FileScan& scan) const;
+    // Copies the file to a free name beside it ("... backup.ini").
+    bool copyAside(ProfileFile& files, const char* path, std::string& copy);
     void rememberStored(const PresetList& list);
     bool keepUnreadable(ProfileFile& files, const char* path, const FileScan& scan,
                         std::string& copy);
+    // With a save stamp (the library file), "PresetCount" and "SaveStamp"
+    // are written into "Plug-in" as well.
     bool writeLibrary(ProfileFile& files, const char* identity, const char* path,
-                      const std::vector<int>& keep, std::vector<std::string>& unstorable) const;
+                      const std::vector<int>& keep, std::vector<std::string>& unstorable,
+                      const char* saveStamp = nullptr) const;
+    static bool mergePluginSections(ProfileFile& files, const char* path, int sections);
     bool writeSelection(ProfileFile& files, const char* identity, const char* path,
                         const PresetSelection& selection, std::vector<std::string>& unstorable) const;
     bool writeSafely(ProfileFile& files, const char* path,
@@ -306,9 +347,15 @@ private:
     // The presets of the library file as this model last read or wrote it,
     // to tell what another editor changed there since.
     std::vector<StoredPreset> stored_;
+    // "SaveStamp" of the library file as this model last read or wrote it
+    // ("" for a file without one).
+    std::string lastSaveStamp_;
     // Unreadable preset sections already copied away (their numbers), so
     // that a save may remove them from the file.
     std::vector<int> unreadableCopied_;
     // Unreadable preset sections left in the file and already told.
     std::vector<int> unreadableTold_;
+    // Repeated sections of the library file already copied away, so that a
+    // save may remove them.
+    bool repeatsCopied_ = false;
 };

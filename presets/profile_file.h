@@ -26,7 +26,11 @@ public:
     // Removes the whole section; false when the file could not be written.
     virtual bool deleteSection(const char* path, const char* section) = 0;
     // The names of every section, in file order; empty for a missing file.
+    // A name that appears twice in the file is listed twice.
     virtual std::vector<std::string> sectionNames(const char* path) = 0;
+    // The names of the keys of the section (of its first appearance), in
+    // file order; empty when there is none.
+    virtual std::vector<std::string> keyNames(const char* path, const char* section) = 0;
 
     virtual bool fileExists(const char* path) = 0;
     // An existing file that may be opened for writing (nothing is changed).

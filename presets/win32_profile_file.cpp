@@ -59,6 +59,22 @@ std::vector<std::string> Win32ProfileFile::sectionNames(const char* path) {
     }
 }
 
+std::vector<std::string> Win32ProfileFile::keyNames(const char* path, const char* section) {
+    std::vector<std::string> names;
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const DWORD got =
+            GetPrivateProfileStringA(section, nullptr, "", buffer.data(), (DWORD)buffer.size(), path);
+        // A list that did not fit comes back as size - 2.
+        if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) {
+            for (const char* p = buffer.data(); p < buffer.data() + got && *p; p += strlen(p) + 1)
+                names.emplace_back(p);
+            return names;
+        }
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
 bool Win32ProfileFile::fileExists(const char* path) {
     const DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -76,12 +92,24 @@ bool Win32ProfileFile::fileWritable(const char* path) {
     return true;
 }
 
+namespace {
+
+// A new, empty file with a unique name in the folder. GetTempFileNameA alone
+// does not tell: some systems answer with a name even when the file could
+// not be made, so the file itself is looked for.
+bool makeUniqueFile(const char* folder, const char* prefix, char* name) {
+    if (!folder || strlen(folder) + 14 >= MAX_PATH) return false;
+    if (!GetTempFileNameA(folder, prefix, 0, name)) return false;
+    const DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
 bool Win32ProfileFile::folderWritable(const char* folder) {
     char probe[MAX_PATH];
-    if (!folder || strlen(folder) + 14 >= MAX_PATH) return false;
-    if (!GetTempFileNameA(folder, "qvw", 0, probe)) return false;
-    DeleteFileA(probe);
-    return true;
+    if (!makeUniqueFile(folder, "qvw", probe)) return false;
+    return DeleteFileA(probe) != 0;
 }
 
 bool Win32ProfileFile::makeFolder(const char* folder) {
@@ -134,8 +162,8 @@ bool Win32ProfileFile::deleteFile(const char* path) { return DeleteFileA(path) !
 bool Win32ProfileFile::makeTemporaryBeside(const char* path, std::string& temporary) {
     char folder[MAX_PATH];
     char name[MAX_PATH];
-    if (!presetFolderOf(path, folder, sizeof folder) || strlen(folder) + 14 >= MAX_PATH) return false;
-    if (!GetTempFileNameA(folder, "qvp", 0, name)) return false;
+    if (!presetFolderOf(path, folder, sizeof folder) || !makeUniqueFile(folder, "qvp", name))
+        return false;
     temporary = name;
     return true;
 }

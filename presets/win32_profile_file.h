@@ -13,6 +13,7 @@ public:
                      const char* value) override;
     bool deleteSection(const char* path, const char* section) override;
     std::vector<std::string> sectionNames(const char* path) override;
+    std::vector<std::string> keyNames(const char* path, const char* section) override;
     bool fileExists(const char* path) override;
     bool fileWritable(const char* path) override;
     bool folderWritable(const char* folder) override;

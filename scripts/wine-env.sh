@@ -52,6 +52,15 @@ gate_prepare_prefix() {
     # waits about two seconds for one whenever a dialog appears.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1 || true
   fi
+  # A preset test locks a scratch folder (read-only, and immutable for root)
+  # while it runs; one that was killed before unlocking leaves it locked,
+  # which would keep the build folder from being deleted.
+  local locked
+  for locked in "$WINEPREFIX"/drive_c/users/*/Temp/qvpresets_*/plugins; do
+    [ -d "$locked" ] || continue
+    chattr -i "$locked" 2>/dev/null || true
+    chmod u+w "$locked" 2>/dev/null || true
+  done
   timeout 60 wineserver -w 2>/dev/null || true
   # Keep one wineserver and Wine's service processes alive for the whole
   # run, so tests do not each start them.

@@ -254,6 +254,65 @@ TEST(PresetModelTest, NamesTheFormatCannotHold) {
     for (PresetRecord* r : {reserved, reservedBank, noData, quotedData, fine}) destroyPresetRecord(r);
 }
 
+// Values the profile reader would change (blanks at an end, one pair of like
+// quotes around them) are written inside one more pair of double quotes;
+// every other value is written as it is, so files stay as earlier builds
+// wrote them.
+TEST(PresetModelTest, ValuesTheReaderWouldChangeAreQuoted) {
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"Lead", "Lead"},
+        {"\"Lead\"", "\"\"Lead\"\""},
+        {"'Solo'", "\"'Solo'\""},
+        {" Pad ", "\" Pad \""},
+        {"Pad ", "\"Pad \""},
+        {"\tPad", "\"\tPad\""},
+        {"\x0bPad\x0c", "\"\x0bPad\x0c\""},
+        {"Pad\x1a", "\"Pad\x1a\""},
+        {"\"\"", "\"\"\"\""},
+        {"''", "\"''\""},
+        {"\"", "\""},            // one quote alone is read as it is
+        {"'", "'"},
+        {"\"Lead", "\"Lead"},    // no pair
+        {"\"Lead'", "\"Lead'"},  // quotes that differ are no pair
+        {"Big \"Room\" Hall", "Big \"Room\" Hall"},
+        {"", ""},
+        {"0,301,-600", "0,301,-600"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.written, presetTextForFile(c.text)) << c.text;
+        EXPECT_EQ(strcmp(c.written, c.text) != 0, presetTextNeedsQuotes(c.text)) << c.text;
+    }
+    EXPECT_EQ("", presetTextForFile(nullptr));
+}
+
+// Presets gone from the library file are another editor's deletions only
+// when another editor saved it since (a new stamp) and the file still holds
+// every section that save counted; else the file was damaged from outside.
+TEST(PresetModelTest, PresetsGoneFromTheFileAreDamageUnlessAnotherEditorSavedIt) {
+    const struct {
+        const char* what;
+        int lost;
+        bool sameStamp;
+        int count;
+        int sections;
+        bool damaged;
+    } cases[] = {
+        {"nothing lost", 0, true, 3, 1, false},
+        {"lost, nobody saved since", 2, true, 3, 1, true},
+        {"lost, nobody saved since, sections all there", 1, true, 3, 3, true},
+        {"lost, older file without stamp or count, nobody saved", 2, true, -1, 1, true},
+        {"another editor deleted them", 1, false, 2, 2, false},
+        {"another editor saved, then the file was cut", 1, false, 3, 1, true},
+        {"a new stamp without a count", 1, false, -1, 1, false},
+        {"another editor saved more than it counted", 1, false, 2, 3, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.damaged, presetFileDamaged(c.lost, c.sameStamp, c.count, c.sections)) << c.what;
+}
+
 TEST(PresetModelTest, SanitisesProposedFileNames) {
     const struct {
         const char* in;

@@ -386,6 +386,99 @@ TEST_F(PresetFileTest, RoundTripSaveThenLoadKeepsEveryField) {
     EXPECT_EQ(before, readFileBytes(path));
 }
 
+// Names and banks with enclosing quotes or blanks read back exactly as typed
+// through the real profile functions: from the library file (at once and
+// after further saves), from exports into imports, and in the presets menu.
+// Plain reads of the file, as earlier builds make them, give the same texts.
+TEST_F(PresetFileTest, QuotedAndBlankNamesReadBackAsTyped) {
+    const std::string longQuoted = "\"" + std::string(125, 'q') + "\"";  // fills the field
+    const std::vector<std::pair<std::string, std::string>> presets = {
+        {"\"Lead\"", ""},        {" Pad ", ""},      {"'Solo'", ""},  {"\"\"", ""},
+        {"\tTab", ""},            {longQuoted, ""},   {"Big \"Room\"", ""},
+        {"Kick", "\"Drums\""},   {"Snare", " Keys "}, {"Hat", "'Perc'"},
+    };
+    PresetLibrary library = makeLibrary();
+    for (const auto& p : presets) add(library, p.first.c_str(), p.second.c_str(), kKickData);
+    library.sortPresets();
+    const std::vector<std::string> expected = livePresetOrder(library);
+    const std::string path = folder.file("quoted.ini");
+    PresetMessageRecorder recorder;
+    ASSERT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_TRUE(recorder.messages.empty());
+
+    for (int32_t i = 0; i < library.presets().count(); ++i) {
+        const std::string section = "Preset" + std::to_string(i + 1);
+        EXPECT_EQ(library.presets().at(i)->name, profileValue(path, section.c_str(), "Name"));
+        EXPECT_EQ(library.presets().at(i)->bank, profileValue(path, section.c_str(), "Bank"));
+    }
+    // Names that need nothing are written as they are.
+    EXPECT_NE(std::string::npos, readFileBytes(path).find("Name=Kick\r\n"));
+    EXPECT_NE(std::string::npos, readFileBytes(path).find("Name=\"\"Lead\"\"\r\n"));
+
+    PresetLibrary again = makeLibrary();
+    again.readFile(path.c_str(), false);
+    again.sortPresets();
+    EXPECT_EQ(expected, livePresetOrder(again));
+    // Saved again, nothing changes: the file stays byte for byte the same.
+    const std::string before = readFileBytes(path);
+    ASSERT_EQ(1, again.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_EQ(before, readFileBytes(path));
+
+    // Exported (a bank, one preset, everything) and imported again.
+    setIdentity(again, kPresetIdentity);
+    PresetSelection bank;
+    bank.kind = PresetSelectionKind::Bank;
+    strcpy(bank.bank, " Keys ");
+    PresetSelection one;
+    one.kind = PresetSelectionKind::Preset;
+    for (int32_t i = 0; i < again.presets().count(); ++i)
+        if (strcmp(again.presets().at(i)->name, "\"Lead\"") == 0) one.presetId = again.presets().at(i)->id;
+    ASSERT_NE(-1, one.presetId);
+    PresetSelection all;
+    all.kind = PresetSelectionKind::Root;
+    for (const PresetSelection* selection : {&bank, &one, &all}) {
+        const std::string exported = folder.file("exported.ini");
+        DeleteFileA(exported.c_str());
+        ASSERT_EQ(1, again.exportSelection(kPresetIdentity, exported.c_str(), *selection));
+        PresetLibrary importer = makeLibrary();
+        setIdentity(importer, kPresetIdentity);
+        ASSERT_EQ(1, importer.importFile(exported.c_str()));
+        importer.sortPresets();
+        std::vector<std::string> wanted;
+        for (int32_t i = 0; i < again.presets().count(); ++i) {
+            const PresetRecord* r = again.presets().at(i);
+            if ((selection->kind == PresetSelectionKind::Bank && strcmp(r->bank, " Keys ") == 0) ||
+                (selection->kind == PresetSelectionKind::Preset && r->id == one.presetId) ||
+                selection->kind == PresetSelectionKind::Root)
+                wanted.push_back(r->bank[0] ? std::string(r->bank) + "/" + r->name : r->name);
+        }
+        EXPECT_EQ(wanted, livePresetOrder(importer)) << (int)selection->kind;
+    }
+
+    // The presets menu shows them as typed.
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 1, "Add");
+    AppendMenuA(popup, MF_STRING, 2, "Manager");
+    ASSERT_EQ(1, again.buildPresetsMenu(popup));
+    std::vector<std::string> shown;
+    for (int i = 3; i < GetMenuItemCount(popup); ++i) {
+        char text[300] = {};
+        GetMenuStringA(popup, (UINT)i, text, sizeof text, MF_BYPOSITION);
+        HMENU sub = GetSubMenu(popup, i);
+        if (!sub) {
+            shown.push_back(text);
+            continue;
+        }
+        for (int j = 0; j < GetMenuItemCount(sub); ++j) {
+            char item[300] = {};
+            GetMenuStringA(sub, (UINT)j, item, sizeof item, MF_BYPOSITION);
+            shown.push_back(std::string(text) + "/" + item);
+        }
+    }
+    DestroyMenu(popup);
+    EXPECT_EQ(expected, shown);
+}
+
 TEST_F(PresetFileTest, ImportChecksIdentity) {
     const std::string foreign = folder.file("foreign.ini");
     const std::string noIdentity = folder.file("none.ini");
@@ -807,6 +900,196 @@ TEST_F(LibraryFileTest, ForeignFileIsMovedAsideBeforeASave) {
     EXPECT_EQ("1", profileValue(path, "Other", "Keep"));
     EXPECT_EQ("Mine", profileValue(path, "Preset1", "Name"));
     EXPECT_FALSE(fileExists(backup));
+}
+
+// Two libraries joined into one file (a second "Plug-in" and its own
+// Preset1, Preset2 after the first library): the sections hidden behind the
+// first ones of the same name are kept in the backup copy, the user is told
+// once with both paths, and only then does a save remove them. Where no
+// copy can be made, the save is refused and the file left as it is.
+TEST_F(LibraryFileTest, SecondLibraryJoinedIntoTheFileIsKeptAndTold) {
+    const std::string first = "[Plug-in]\r\nPluginName=ru:Zevu\r\nCLSID=" + std::string(kTestIdentity) +
+                              "\r\nDefaultPreset=1\r\nExtra=\"kept\"\r\n"
+                              "[Preset1]\r\nVersion=3\r\nName=A1\r\nBank=\r\nData=1\r\n"
+                              "[Preset2]\r\nVersion=3\r\nName=A2\r\nBank=\r\nData=2\r\n"
+                              "[Preset3]\r\nVersion=3\r\nName=A3\r\nBank=\r\nData=3\r\n";
+    const std::string second = header(kTestIdentity) +
+                               "[Preset1]\r\nVersion=3\r\nName=B1\r\nBank=\r\nData=4\r\n"
+                               "[Preset2]\r\nVersion=3\r\nName=B2\r\nBank=\r\nData=5\r\n";
+    const std::string joined = first + second;
+    const std::string toldText =
+        "2 presets in the preset file\n\"" + path + "\"\ncould not be read: the file holds sections "
+        "whose names appear earlier in it, as when two preset files are joined into one. They are left "
+        "out.\nThe file as it was is kept in\n\"" + backup + "\"\nTo get the presets of the second part "
+        "back, delete everything above its \"Plug-in\" section from a copy of that file and import the "
+        "copy in the Preset Manager.";
+    auto pluginSections = [&] {
+        char names[4096] = {};
+        const DWORD got = GetPrivateProfileSectionNamesA(names, sizeof names, path.c_str());
+        int n = 0;
+        for (const char* p = names; p < names + got && *p; p += strlen(p) + 1) n += _stricmp(p, "Plug-in") == 0;
+        return n;
+    };
+    {
+        SCOPED_TRACE("joined before the editor opened");
+        ASSERT_TRUE(writeFileBytes(path, joined));
+        PresetMessageRecorder recorder;
+        auto library = open();
+        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3"}), livePresetOrder(*library));
+        ASSERT_EQ(1u, recorder.messages.size());
+        EXPECT_EQ(toldText, recorder.messages[0].text);
+        EXPECT_EQ((UINT)(MB_OK | MB_ICONWARNING), recorder.messages[0].type);
+        EXPECT_EQ(joined, readFileBytes(backup));
+        library->appendWithNewId(makePresetRecord("New", "", "6"));
+        EXPECT_EQ(1, save(*library));
+        EXPECT_EQ(1u, recorder.messages.size());
+        // The file is one library again, "Plug-in" keys of the first kept.
+        EXPECT_EQ(1, pluginSections());
+        EXPECT_EQ("kept", profileValue(path, "Plug-in", "Extra"));
+        library = open();
+        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3", "New"}), livePresetOrder(*library));
+        EXPECT_EQ(1u, recorder.messages.size());
+        EXPECT_FALSE(fileExists(folder.file("roRazuROZ backup 2.ini")));
+        EXPECT_EQ(joined, readFileBytes(backup));
+    }
+    {
+        SCOPED_TRACE("joined while the editor was open");
+        DeleteFileA(backup.c_str());
+        ASSERT_TRUE(writeFileBytes(path, first));
+        PresetMessageRecorder recorder;
+        auto library = open();
+        EXPECT_TRUE(recorder.messages.empty());
+        ASSERT_TRUE(writeFileBytes(path, joined));
+        library->appendWithNewId(makePresetRecord("New", "", "6"));
+        EXPECT_EQ(1, save(*library));
+        ASSERT_EQ(1u, recorder.messages.size());
+        EXPECT_EQ(toldText, recorder.messages[0].text);
+        EXPECT_EQ(joined, readFileBytes(backup));
+        EXPECT_EQ(1, pluginSections());
+        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3", "New"}), livePresetOrder(*open()));
+    }
+    {
+        SCOPED_TRACE("no copy can be made");
+        DeleteFileA(backup.c_str());
+        ASSERT_TRUE(writeFileBytes(path, joined));
+        PresetFaultyFiles files;
+        files.noCopy = true;
+        PresetMessageRecorder recorder;
+        auto library = open(&files);
+        ASSERT_EQ(1u, recorder.messages.size());
+        EXPECT_EQ("2 presets in the preset file\n\"" + path + "\"\ncould not be read: the file holds "
+                  "sections whose names appear earlier in it, as when two preset files are joined into "
+                  "one. They are left in the file unchanged.",
+                  recorder.messages[0].text);
+        library->appendWithNewId(makePresetRecord("New", "", "6"));
+        EXPECT_EQ(0, save(*library));
+        ASSERT_EQ(2u, recorder.messages.size());
+        EXPECT_EQ("The presets could not be saved to the file\n\"" + path + "\"\nbecause it holds sections "
+                  "whose names appear earlier in it, which a save would lose, and no copy of it could be "
+                  "made beside it. The presets are kept until the plug-in window is closed.",
+                  recorder.messages[1].text);
+        EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), recorder.messages[1].type);
+        EXPECT_EQ(joined, readFileBytes(path));
+        EXPECT_EQ(4, library->presets().count());
+        EXPECT_FALSE(fileExists(backup));
+    }
+}
+
+// A library file emptied or cut short by another program while the editor
+// is open: the next save keeps every preset the editor holds. An emptied
+// file deletes nothing and says nothing; a file that lost presets though no
+// other editor saved it is kept as found in the backup copy, and the user is
+// told. Files written by earlier builds (no save stamp, no preset count)
+// are judged the same way. Presets another editor deleted stay deleted.
+TEST_F(LibraryFileTest, FileEmptiedOrCutShortFromOutsideLosesNothing) {
+    const std::string three = "[Preset1]\r\nVersion=3\r\nName=One\r\nBank=\r\nData=1\r\n"
+                              "[Preset2]\r\nVersion=3\r\nName=Two\r\nBank=\r\nData=2\r\n"
+                              "[Preset3]\r\nVersion=3\r\nName=Three\r\nBank=\r\nData=3\r\n";
+    const std::string olderBuild = header(kTestIdentity) + three;
+    enum class Damage { Emptied, CutAfterFirst, CutInsideSecond, OtherEditorDeletes, OtherEditorThenCut };
+    struct Case {
+        const char* what;
+        bool savedByThisBuild;  // the file carries a save stamp and a preset count
+        Damage damage;
+        std::vector<std::string> after;  // what the file holds after the next save
+        int vanished;                     // 0: no message
+    };
+    const Case cases[] = {
+        {"emptied to 0 bytes", true, Damage::Emptied, {"New", "One", "Three", "Two"}, 0},
+        {"emptied, older file", false, Damage::Emptied, {"New", "One", "Three", "Two"}, 0},
+        {"cut after its first preset", true, Damage::CutAfterFirst, {"New", "One", "Three", "Two"}, 2},
+        {"cut after its first preset, older file", false, Damage::CutAfterFirst,
+         {"New", "One", "Three", "Two"}, 2},
+        {"cut inside its second preset", true, Damage::CutInsideSecond, {"New", "One", "Three", "Two"}, 2},
+        {"another editor deleted one", true, Damage::OtherEditorDeletes, {"New", "One", "Three"}, 0},
+        {"another editor saved, then the file was cut", true, Damage::OtherEditorThenCut,
+         {"New", "One", "Three", "Two"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA(backup.c_str());
+        ASSERT_TRUE(writeFileBytes(path, olderBuild));
+        if (c.savedByThisBuild) {
+            auto writer = open();
+            ASSERT_EQ(1, save(*writer));
+            ASSERT_EQ("3", profileValue(path, "Plug-in", "PresetCount"));
+            ASSERT_NE("<missing>", profileValue(path, "Plug-in", "SaveStamp"));
+        }
+        PresetMessageRecorder recorder;
+        auto library = open();
+        ASSERT_EQ((std::vector<std::string>{"One", "Three", "Two"}), livePresetOrder(*library));
+        const std::string full = readFileBytes(path);
+        std::string found;  // the file as the damage leaves it
+        switch (c.damage) {
+        case Damage::Emptied:
+            found = "";
+            break;
+        case Damage::CutAfterFirst:
+            found = full.substr(0, full.find("[Preset2]"));
+            break;
+        case Damage::CutInsideSecond:
+            found = full.substr(0, full.find("Bank=", full.find("[Preset2]")));
+            break;
+        case Damage::OtherEditorDeletes:
+        case Damage::OtherEditorThenCut: {
+            auto other = open();
+            ASSERT_STREQ("Two", other->presets().at(2)->name);
+            other->presets().erase(2);
+            ASSERT_EQ(1, save(*other));
+            found = readFileBytes(path);
+            if (c.damage == Damage::OtherEditorThenCut) found = found.substr(0, found.find("[Preset2]"));
+            break;
+        }
+        }
+        ASSERT_TRUE(writeFileBytes(path, found));
+        library->appendWithNewId(makePresetRecord("New", "", "4"));
+        EXPECT_EQ(1, save(*library));
+        EXPECT_EQ(c.after, livePresetOrder(*open()));
+        if (c.vanished == 0) {
+            EXPECT_TRUE(recorder.messages.empty());
+            EXPECT_FALSE(fileExists(backup));
+            continue;
+        }
+        // A section cut in two is also one that cannot be read, told as such;
+        // the one copy keeps both.
+        ASSERT_EQ(c.damage == Damage::CutInsideSecond ? 2u : 1u, recorder.messages.size());
+        const RecordedMessage& told = recorder.messages.back();
+        if (c.damage == Damage::CutInsideSecond) {
+            EXPECT_NE(std::string::npos, recorder.messages[0].text.find("kept in\n\"" + backup + "\""))
+                << recorder.messages[0].text;
+        }
+        EXPECT_EQ(std::to_string(c.vanished) + " presets were missing from the preset file\n\"" + path +
+                      "\"\nalthough no other plug-in window saved it since: another program must have "
+                      "cut the file short or changed it. Your presets are kept and saved to it again "
+                      "in full.\nThe file as it was found is kept in\n\"" + backup + "\"",
+                  told.text);
+        EXPECT_EQ((UINT)(MB_OK | MB_ICONWARNING), told.type);
+        EXPECT_EQ(found, readFileBytes(backup));
+        // Told once: the next save finds the file whole.
+        const size_t told_count = recorder.messages.size();
+        EXPECT_EQ(1, save(*library));
+        EXPECT_EQ(told_count, recorder.messages.size());
+    }
 }
 
 // A writable library file in a folder where no temporary copy can be made

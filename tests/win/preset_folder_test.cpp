@@ -175,10 +175,11 @@ TEST(PresetFolderTest, UnwritablePluginFolderKeepsTheLibraryInTheUserFolder) {
     ASSERT_TRUE(writeFileBytes(beside, starter + "[Preset2]\r\nVersion=3\r\nName=Later\r\nBank=\r\nData=3\r\n"));
     EXPECT_EQ((std::vector<std::string>{"Mine", "Starter"}), livePresetOrder(*open(files)));
 
-    // A writable plug-in folder comes first, as does a registry folder even
-    // when it cannot be written.
+    // Once it exists it stays the library, also when the plug-in folder
+    // can be written again; only a registry folder comes first, even when
+    // it cannot be written.
     Win32ProfileFile real;
-    EXPECT_EQ(beside, open(real)->libraryPath());
+    EXPECT_EQ(user, open(real)->libraryPath());
     ASSERT_TRUE(key.setString(nullptr, "PluginPath", plugins));
     EXPECT_EQ(beside, open(files)->libraryPath());
     EXPECT_TRUE(recorder.messages.empty());
@@ -194,6 +195,148 @@ TEST(PresetFolderTest, UnwritablePluginFolderKeepsTheLibraryInTheUserFolder) {
     EXPECT_EQ(user, library->libraryPath());
     EXPECT_EQ(0, library->presets().count());
     EXPECT_FALSE(fileExists(user));
+    SetEnvironmentVariableA("APPDATA", hadAppData ? previous : nullptr);
+}
+
+// Where the library is kept, on real files: the plug-in folder and the
+// library file in it differ in whether they can be written (a read-only
+// file in a folder the user may write to, a writable file in a folder the
+// user may not), with and without a user library already there. The choice
+// follows the file when there is one and the folder when there is none; an
+// existing user library always wins.
+TEST(PresetFolderTest, LibraryPlaceFollowsTheFileAndItsFolderOnRealFiles) {
+    moduleInstance = GetModuleHandleA(nullptr);
+    enum class Beside { None, Writable, ReadOnly };
+    struct Case {
+        const char* what;
+        Beside file;
+        bool folderWritable;
+        bool userLibrary;      // a user library exists before the editor opens
+        bool expectBeside;
+        const char* startsWith;  // presets read, as a list of names joined by ","
+    };
+    const Case cases[] = {
+        {"writable folder, no file", Beside::None, true, false, true, ""},
+        {"writable folder, writable file", Beside::Writable, true, false, true, "Starter"},
+        {"writable folder, read-only file", Beside::ReadOnly, true, false, false, "Starter"},
+        {"locked folder, writable file", Beside::Writable, false, false, true, "Starter"},
+        {"locked folder, read-only file", Beside::ReadOnly, false, false, false, "Starter"},
+        {"locked folder, no file", Beside::None, false, false, false, ""},
+        {"user library, writable folder and file", Beside::Writable, true, true, false, "Mine"},
+        {"user library, locked folder, writable file", Beside::Writable, false, true, false, "Mine"},
+        {"user library, writable folder, no file", Beside::None, true, true, false, "Mine"},
+    };
+    char previous[MAX_PATH] = {};
+    const bool hadAppData = GetEnvironmentVariableA("APPDATA", previous, sizeof previous) > 0;
+    PresetMessageRecorder recorder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PresetTempFolder folder;
+        const std::string plugins = folder.file("plugins");
+        const std::string appData = folder.file("appdata");
+        ASSERT_TRUE(CreateDirectoryA(plugins.c_str(), nullptr));
+        ASSERT_TRUE(SetEnvironmentVariableA("APPDATA", appData.c_str()));
+        const std::string beside = plugins + "\\" + kLibraryFileName;
+        const std::string user = appData + "\\Corvane\\qv Gate\\" + kLibraryFileName;
+        const std::string header = std::string("[Plug-in]\r\nCLSID=") + kTestIdentity + "\r\n";
+        const std::string starter = header + "[Preset1]\r\nVersion=3\r\nName=Starter\r\nBank=\r\nData=1\r\n";
+        if (c.file != Beside::None) {
+            ASSERT_TRUE(writeFileBytes(beside, starter));
+        }
+        if (c.file == Beside::ReadOnly) {
+            ASSERT_TRUE(SetFileAttributesA(beside.c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        if (c.userLibrary) {
+            ASSERT_TRUE(CreateDirectoryA(appData.c_str(), nullptr));
+            ASSERT_TRUE(CreateDirectoryA((appData + "\\Corvane").c_str(), nullptr));
+            ASSERT_TRUE(CreateDirectoryA((appData + "\\Corvane\\qv Gate").c_str(), nullptr));
+            ASSERT_TRUE(writeFileBytes(
+                user, header + "[Preset1]\r\nVersion=3\r\nName=Mine\r\nBank=\r\nData=2\r\n"));
+        }
+        PresetRegistryKey key(kTestIdentity);
+        ASSERT_TRUE(key.setString("InProcserver32", nullptr, plugins + "\\Gate.dll"));
+        {
+            std::unique_ptr<PresetLockedFolder> lock;
+            if (!c.folderWritable) {
+                lock = std::make_unique<PresetLockedFolder>(plugins);
+                ASSERT_TRUE(lock->locked()) << "this system cannot lock a folder";
+            }
+            auto library = std::make_unique<PresetLibrary>(moduleInstance, nullptr, kPresetDisplayName);
+            library->loadLibrary(kTestIdentity, kLibraryFileName);
+            EXPECT_EQ(c.expectBeside ? beside : user, library->libraryPath());
+            std::string names;
+            for (const std::string& name : livePresetOrder(*library)) names += (names.empty() ? "" : ",") + name;
+            EXPECT_EQ(c.startsWith, names);
+
+            // Whatever the place, a preset added there is saved and read back.
+            library->appendWithNewId(makePresetRecord("Added", "", "3"));
+            library->sortPresets();
+            EXPECT_EQ(1, library->saveLibrary(library->identity(), library->libraryPath()));
+            auto again = std::make_unique<PresetLibrary>(moduleInstance, nullptr, kPresetDisplayName);
+            again->loadLibrary(kTestIdentity, kLibraryFileName);
+            EXPECT_EQ(library->libraryPath(), std::string(again->libraryPath()));
+            bool added = false;
+            for (const std::string& name : livePresetOrder(*again)) added = added || name == "Added";
+            EXPECT_TRUE(added);
+        }
+        EXPECT_TRUE(recorder.messages.empty());
+        if (c.file != Beside::None) {
+            SetFileAttributesA(beside.c_str(), FILE_ATTRIBUTE_NORMAL);
+            // The library beside the plug-in is written only when it is the library.
+            if (!c.expectBeside) {
+                EXPECT_EQ(starter, readFileBytes(beside));
+            }
+        }
+    }
+    SetEnvironmentVariableA("APPDATA", hadAppData ? previous : nullptr);
+}
+
+// Presets added to the user's library while the plug-in folder's library
+// could not be written stay there once it can be written again (the host
+// run once with other rights, an attribute changed): the editor keeps
+// reading and saving the user's library.
+TEST(PresetFolderTest, UserLibraryStaysTheLibraryWhenTheInstalledFileBecomesWritable) {
+    moduleInstance = GetModuleHandleA(nullptr);
+    PresetTempFolder folder;
+    const std::string plugins = folder.file("plugins");
+    const std::string appData = folder.file("appdata");
+    ASSERT_TRUE(CreateDirectoryA(plugins.c_str(), nullptr));
+    char previous[MAX_PATH] = {};
+    const bool hadAppData = GetEnvironmentVariableA("APPDATA", previous, sizeof previous) > 0;
+    ASSERT_TRUE(SetEnvironmentVariableA("APPDATA", appData.c_str()));
+    const std::string beside = plugins + "\\" + kLibraryFileName;
+    const std::string user = appData + "\\Corvane\\qv Gate\\" + kLibraryFileName;
+    const std::string starter = std::string("[Plug-in]\r\nCLSID=") + kTestIdentity +
+                                "\r\n[Preset1]\r\nVersion=3\r\nName=Starter\r\nBank=\r\nData=1\r\n";
+    ASSERT_TRUE(writeFileBytes(beside, starter));
+    ASSERT_TRUE(SetFileAttributesA(beside.c_str(), FILE_ATTRIBUTE_READONLY));
+    PresetRegistryKey key(kTestIdentity);
+    ASSERT_TRUE(key.setString("InProcserver32", nullptr, plugins + "\\Gate.dll"));
+    PresetMessageRecorder recorder;
+    auto open = [] {
+        auto library = std::make_unique<PresetLibrary>(moduleInstance, nullptr, kPresetDisplayName);
+        library->loadLibrary(kTestIdentity, kLibraryFileName);
+        return library;
+    };
+    {
+        auto library = open();
+        ASSERT_EQ(user, library->libraryPath());
+        library->appendWithNewId(makePresetRecord("Mine", "", "2"));
+        library->sortPresets();
+        ASSERT_EQ(1, library->saveLibrary(library->identity(), library->libraryPath()));
+    }
+    ASSERT_TRUE(SetFileAttributesA(beside.c_str(), FILE_ATTRIBUTE_NORMAL));
+    {
+        auto library = open();
+        EXPECT_EQ(user, library->libraryPath());
+        EXPECT_EQ((std::vector<std::string>{"Mine", "Starter"}), livePresetOrder(*library));
+        library->appendWithNewId(makePresetRecord("Later", "", "3"));
+        library->sortPresets();
+        EXPECT_EQ(1, library->saveLibrary(library->identity(), library->libraryPath()));
+    }
+    EXPECT_EQ((std::vector<std::string>{"Later", "Mine", "Starter"}), livePresetOrder(*open()));
+    EXPECT_EQ(starter, readFileBytes(beside));
+    EXPECT_TRUE(recorder.messages.empty());
     SetEnvironmentVariableA("APPDATA", hadAppData ? previous : nullptr);
 }
 

@@ -196,3 +196,35 @@ TEST_F(PresetEditorTest, HostClosingTheEditorEndsThePresetDialogsAndKeepsConfirm
         plugin.closeEditor();
     }
 }
+
+// A name and a bank typed with quotes or blanks around them in the add dialog
+// come back exactly as typed: in the file, read as earlier builds read it,
+// and in the presets menu of the next editor window, from which the preset
+// is chosen and applied.
+TEST_F(PresetEditorTest, NamesTypedWithQuotesOrBlanksComeBackAsTyped) {
+    Script add;
+    add.keys({VK_DOWN, VK_RETURN}).onDialog("Add ru:Zevu preset", [](HWND dialog) {
+        SetDlgItemTextA(dialog, IDC_NAME_FIELD, "\"Lead\"");
+        SetDlgItemTextA(dialog, IDC_BANK_FIELD, " Keys ");
+        presetui::press(dialog, IDOK);
+    });
+    run(add);
+    EXPECT_TRUE(boxes.messages.empty());
+    // Sorted: the bank " Keys " comes before Drums.
+    EXPECT_EQ("\"Lead\"", stored("Preset1", "Name"));
+    EXPECT_EQ(" Keys ", stored("Preset1", "Bank"));
+    EXPECT_EQ(kOwnData, stored("Preset1", "Data"));
+    plugin.closeEditor();
+
+    ASSERT_TRUE(plugin.openEditor());
+    plugin.tick();
+    plugin.setAll(kVocalValues);
+    std::string shown;
+    Script menu;
+    menu.onMenu([&](HMENU popup) { shown = presetui::describeMenu(presetui::readMenu(popup)); })
+        .keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN});
+    run(menu);
+    EXPECT_EQ("Add Preset...|Preset Manager...|-| Keys {\"Lead\"}|Drums{Kick}|Vocal", shown);
+    for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(kOwnValues[i], plugin.value(i)) << i;
+    EXPECT_TRUE(boxes.messages.empty());
+}

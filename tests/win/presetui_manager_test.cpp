@@ -120,66 +120,121 @@ TEST_F(PresetManagerTest, EnableRulesFollowTheSelectionAndTheListSize) {
     EXPECT_EQ("----", empty);
 }
 
+// Every way out of the manager after a delete, for each kind of delete (one
+// preset, a bank, everything with the root selected): a delete marks the
+// library as changed, so every way out but Save and Cancel asks, and only a
+// Yes or Save writes the file; the others put the library back.
 TEST_F(PresetManagerTest, WaysOutWriteOrRestoreAsTheModifiedFlagAndAnswerSay) {
-    struct Case {
+    enum class Kind { Preset, Bank, All };
+    enum class Leave { Save, CancelButton, CloseBox, Escape, DoubleClick };
+    struct DeleteKind {
         const char* what;
-        int leaveWith;                 // command that leaves (or tries to)
-        std::vector<int> closeAnswers; // answers to the save question
+        Kind kind;
+        const char* select;           // the node the delete is made on
+        const char* question;
+        const char* goneNode;         // gone from the tree once deleted
+        std::vector<std::string> left;  // the library after the delete
+    };
+    const DeleteKind kinds[] = {
+        {"preset", Kind::Preset, "Vocal", "Do you want to delete the ru:Zevu preset \"Vocal\"?", "Vocal",
+         {"Drums/Kick", "Drums/Snare", "Synth/Pad"}},
+        {"bank", Kind::Bank, "Drums",
+         "Do you want to delete the ru:Zevu preset bank \"Drums\"?\nAll presets contained in this bank "
+         "will be lost.",
+         "Drums", {"Synth/Pad", "Vocal"}},
+        {"all", Kind::All, "Available ru:Zevu presets",
+         "Are you sure you want to delete ALL the ru:Zevu banks and presets?", "Vocal", {}},
+    };
+    struct Way {
+        const char* what;
+        Leave leave;
+        std::vector<int> closeAnswers;  // answers to the save question
         bool asked;
-        bool written;                  // file holds the change
-        bool restored;                 // live list has Vocal again
+        bool written;                   // the file holds the delete
+        bool restored;                  // the live list is as before the delete
     };
-    const Case cases[] = {
-        {"Save writes and keeps the edits", IDOK, {}, false, true, false},
-        {"Cancel restores without asking", IDC_PM_CANCEL, {}, false, false, true},
-        {"Close answered Yes saves", IDCANCEL, {IDYES}, true, true, false},
-        {"Close answered No restores", IDCANCEL, {IDNO}, true, false, true},
-        {"Close answered Cancel stays; Cancel then restores", IDCANCEL, {IDCANCEL}, true, false, true},
+    const Way ways[] = {
+        {"Save writes and keeps the edits", Leave::Save, {}, false, true, false},
+        {"Cancel restores without asking", Leave::CancelButton, {}, false, false, true},
+        {"close box answered Yes saves", Leave::CloseBox, {IDYES}, true, true, false},
+        {"close box answered No restores", Leave::CloseBox, {IDNO}, true, false, true},
+        {"close box answered Cancel stays; Cancel then restores", Leave::CloseBox, {IDCANCEL}, true, false,
+         true},
+        {"Escape answered Yes saves", Leave::Escape, {IDYES}, true, true, false},
+        {"Escape answered No restores", Leave::Escape, {IDNO}, true, false, true},
+        {"double click answered Yes saves and chooses", Leave::DoubleClick, {IDYES}, true, true, false},
+        {"double click answered No restores and chooses", Leave::DoubleClick, {IDNO}, true, false, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        seed();
-        boxes.answers = {IDYES};  // the delete question
-        for (int a : c.closeAnswers) boxes.answers.push_back(a);
-        bool stayed = false;
-        Script script;
-        script.onDialog(managerTitle(), [&](HWND dialog) {
-                  select("Vocal");
-                  press(dialog, IDC_PM_DELETE);
-              })
-            .then(gone("Vocal"))
-            .then([&]() {
-                EXPECT_EQ(1, library->modified());
-                press(manager(), c.leaveWith);
-                return true;
-            });
-        if (c.closeAnswers == std::vector<int>{IDCANCEL}) {
-            script.then(boxCount(2)).onDialog(managerTitle(), [&](HWND dialog) {
-                stayed = true;
-                press(dialog, IDC_PM_CANCEL);
-            });
-        }
-        EXPECT_EQ(0, runManager(script));
-        if (c.closeAnswers == std::vector<int>{IDCANCEL}) {
-            EXPECT_TRUE(stayed);
-        }
+    const std::vector<std::string> before = {"Drums/Kick", "Drums/Snare", "Synth/Pad", "Vocal"};
+    for (const DeleteKind& k : kinds) {
+        for (const Way& w : ways) {
+            // With everything deleted there is no preset left to double-click.
+            if (k.kind == Kind::All && w.leave == Leave::DoubleClick) continue;
+            SCOPED_TRACE(std::string(k.what) + ": " + w.what);
+            seed();
+            const int32_t padId = byName("Pad")->id;
+            boxes.answers = {IDYES};  // the delete question
+            for (int a : w.closeAnswers) boxes.answers.push_back(a);
+            bool stayed = false;
+            Script script;
+            script.onDialog(managerTitle(), [&](HWND dialog) {
+                      select(k.select);
+                      press(dialog, IDC_PM_DELETE);
+                  })
+                .then(gone(k.goneNode))
+                .then([&]() {
+                    EXPECT_EQ(1, library->modified());
+                    switch (w.leave) {
+                    case Leave::Save:
+                        press(manager(), IDOK);
+                        break;
+                    case Leave::CancelButton:
+                        press(manager(), IDC_PM_CANCEL);
+                        break;
+                    case Leave::CloseBox:
+                        PostMessageA(manager(), WM_CLOSE, 0, 0);
+                        break;
+                    case Leave::Escape:
+                        PostMessageA(tree(), WM_KEYDOWN, VK_ESCAPE, 0);
+                        break;
+                    case Leave::DoubleClick:
+                        select("Pad");
+                        doubleClickNode(tree(), node("Pad"));
+                        break;
+                    }
+                    return true;
+                });
+            if (w.closeAnswers == std::vector<int>{IDCANCEL}) {
+                script.then(boxCount(2)).onDialog(managerTitle(), [&](HWND dialog) {
+                    stayed = true;
+                    press(dialog, IDC_PM_CANCEL);
+                });
+            }
+            const int result = runManager(script);
+            EXPECT_EQ(w.leave == Leave::DoubleClick ? padId : 0, result);
+            if (w.closeAnswers == std::vector<int>{IDCANCEL}) {
+                EXPECT_TRUE(stayed);
+            }
 
-        ASSERT_EQ(c.asked ? 2u : 1u, boxes.messages.size());
-        EXPECT_EQ("Do you want to delete the ru:Zevu preset \"Vocal\"?", boxes.messages[0].text);
-        if (c.asked) {
-            EXPECT_EQ("Save changes before exiting the Preset Manager?", boxes.messages[1].text);
-            EXPECT_EQ((UINT)(MB_YESNOCANCEL | MB_ICONQUESTION), boxes.messages[1].type);
-            EXPECT_NE(nullptr, boxes.messages[1].owner);
-            EXPECT_NE(editor.window(), boxes.messages[1].owner);
+            EXPECT_EQ(w.asked ? 2u : 1u, boxes.messages.size());
+            if (boxes.messages.size() != (w.asked ? 2u : 1u)) continue;
+            EXPECT_EQ(k.question, boxes.messages[0].text);
+            if (w.asked) {
+                EXPECT_EQ("Save changes before exiting the Preset Manager?", boxes.messages[1].text);
+                EXPECT_EQ((UINT)(MB_YESNOCANCEL | MB_ICONQUESTION), boxes.messages[1].type);
+                EXPECT_NE(nullptr, boxes.messages[1].owner);
+                EXPECT_NE(editor.window(), boxes.messages[1].owner);
+            }
+            if (w.written) {
+                PresetLibrary file(moduleInstance, nullptr, kPresetDisplayName);
+                file.readFile(libraryFile.c_str(), false);
+                file.sortPresets();
+                EXPECT_EQ(k.left, livePresetOrder(file));
+            } else {
+                EXPECT_EQ(original, readFileBytes(libraryFile));
+            }
+            EXPECT_EQ(w.restored ? before : k.left, livePresetOrder(*library));
         }
-        if (c.written) {
-            EXPECT_EQ("<missing>", stored("Preset4", "Name"));
-            EXPECT_EQ("Pad", stored("Preset3", "Name"));
-        } else {
-            EXPECT_EQ(original, readFileBytes(libraryFile));
-        }
-        EXPECT_EQ(c.restored, byName("Vocal") != nullptr);
-        EXPECT_EQ(c.restored ? 4 : 3, library->presets().count());
     }
 }
 

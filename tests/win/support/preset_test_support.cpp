@@ -189,6 +189,68 @@ bool PresetFaultyFiles::makeTemporaryBeside(const char* path, std::string& tempo
            Win32ProfileFile::makeTemporaryBeside(path, temporary);
 }
 
+bool runUnixShell(const std::string& command) {
+    // Wine starts Unix programs named by their Unix path.
+    std::string line = "/bin/sh -c \"" + command + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+namespace {
+
+std::string unixPathOf(const std::string& path) {
+    using Convert = char*(CDECL*)(LPCWSTR);
+    const auto convert = (Convert)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"),
+                                                        "wine_get_unix_file_name");
+    if (!convert) return std::string();
+    wchar_t wide[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return std::string();
+    char* unix = convert(wide);
+    if (!unix) return std::string();
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+bool folderTakesNewFiles(const std::string& folder) {
+    char probe[MAX_PATH];
+    // A name may come back even when no file was made: look for the file.
+    if (!GetTempFileNameA(folder.c_str(), "qvl", 0, probe)) return false;
+    if (GetFileAttributesA(probe) == INVALID_FILE_ATTRIBUTES) return false;
+    DeleteFileA(probe);
+    return true;
+}
+
+}  // namespace
+
+PresetLockedFolder::PresetLockedFolder(const std::string& folder) : folder_(folder) {
+    unixPath_ = unixPathOf(folder);
+    if (unixPath_.empty() || unixPath_.find('\'') != std::string::npos) return;
+    // A Unix program may still be running when its process reports the end:
+    // wait for the effect itself.
+    if (!runUnixShell("chmod a-w '" + unixPath_ + "'; chattr +i '" + unixPath_ + "' 2>/dev/null"))
+        return;
+    for (int i = 0; i < 100 && !locked_; ++i) {
+        locked_ = !folderTakesNewFiles(folder);
+        if (!locked_) Sleep(50);
+    }
+}
+
+PresetLockedFolder::~PresetLockedFolder() {
+    if (unixPath_.empty() || unixPath_.find('\'') != std::string::npos) return;
+    if (!runUnixShell("chattr -i '" + unixPath_ + "' 2>/dev/null; chmod u+w '" + unixPath_ + "'"))
+        return;
+    for (int i = 0; i < 100 && !folderTakesNewFiles(folder_); ++i) Sleep(50);
+}
+
 PresetRecord* makePresetRecord(const char* name, const char* bank, const char* data,
                                int32_t version) {
     PresetRecord* record = createPresetRecord();

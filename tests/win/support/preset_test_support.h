@@ -100,6 +100,27 @@ private:
     bool inReadOnlyFolder(const char* path) const;
 };
 
+// A real folder in which no file can be made, removed or renamed while this
+// lives (under Wine: the Unix folder is made read-only and, for root,
+// immutable), while the files already in it stay writable; put back as it
+// was on destruction. locked() is false where the system would not lock it.
+class PresetLockedFolder {
+public:
+    explicit PresetLockedFolder(const std::string& folder);
+    ~PresetLockedFolder();
+    PresetLockedFolder(const PresetLockedFolder&) = delete;
+    PresetLockedFolder& operator=(const PresetLockedFolder&) = delete;
+    bool locked() const { return locked_; }
+
+private:
+    std::string folder_;
+    std::string unixPath_;
+    bool locked_ = false;
+};
+// Runs a Unix shell command under Wine and waits for it; false when it could
+// not be started.
+bool runUnixShell(const std::string& command);
+
 // A record made from its fields (id left 0), owned by the caller.
 PresetRecord* makePresetRecord(const char* name, const char* bank, const char* data,
                                int32_t version = 3);
