@@ -2,13 +2,13 @@
 -- track and moves Lookahead while it rolls, as the Lua file arg[1] says:
 --   { plugin = NAME, dir = DIR, name = NAME, rate = RATE, lookahead = INDEX,
 --     steps = { normalised value, ... }, wait = SECONDS }.
--- After each step it watches, every 5 ms for `wait` seconds, the
--- latency Ardour reports for the plug-in and the latency it compensates on
--- the track, and prints
+-- After each step it watches, every 5 ms for `wait` seconds, the latency
+-- Ardour reports for the plug-in and the latency it compensates on the
+-- track, and prints
 --   step VALUE plugin=N route=N after=MS rolling=yes|no
 -- with the values at the end of the wait and the time (ms after the step)
--- when they last changed. Nothing switches the plug-in off and on: Ardour learns of a
--- new latency only when the plug-in tells it. "done" ends a run that worked.
+-- when they last changed. Nothing switches the plug-in off and on. "done"
+-- ends a run that worked (the tool exits 0 even when a script fails).
 local function say(...)
   print(...)
   io.stdout:flush()
