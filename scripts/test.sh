@@ -2,10 +2,17 @@
 # Runs every test: installs what is missing, builds native, win32 and win64,
 # starts a headless X server and a private Wine prefix, then runs ctest in
 # each build. Extra arguments go to every ctest (for example -R slider).
+# GATE_SKIP_ARDOUR=1 leaves out the Ardour tests and Ardour's install.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
 "$here/scripts/setup.sh" || exit 1
+# Ardour 7, for the tests that run the Linux build in a real DAW (ctest
+# label ardour, in the native build). GATE_SKIP_ARDOUR=1 leaves them out,
+# and the install with them, for a quick run.
+if [ -z "${GATE_SKIP_ARDOUR:-}" ]; then
+  "$here/scripts/setup-ardour.sh" || exit 1
+fi
 "$here/scripts/build.sh" native win32 win64 || exit 1
 
 source "$here/scripts/wine-env.sh"

@@ -9,6 +9,7 @@
 // within 1 dB of the open level (or above it, as with punch) counts as open,
 // within 1 dB of the closed level (or below -80 dB when that is silence) as
 // closed, anything between as moving; windows of silent input count as none.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,7 @@ struct RenderOptions {
     int32_t block = 512;
     bool varyBlocks = false;
     bool useProcess = false;
+    int64_t leadIn = 0;  // frames of silence processed before the file, their output dropped
     std::vector<ParamSetting> settings;
 };
 
@@ -46,6 +48,8 @@ void renderUsage() {
                  "  --block N            block size announced and used, 1..65536 (default 512)\n"
                  "  --vary-blocks        blocks of varying size from 1 to N (fixed seed), as some hosts do\n"
                  "  --process            use process (adds into zeroed outputs) instead of processReplacing\n"
+                 "  --lead-in N          process N frames of silence first and drop their output, as hosts\n"
+                 "                       that run a pre-roll before an export do (0..100000000, default 0)\n"
                  "  --set Name=value     set a parameter by its control value (e.g. Threshold=-300 for -30 dB)\n"
                  "  --setn Name=value    set a parameter by its normalised value 0..1\n"
                  "Reads 16-, 24- or 32-bit PCM or 32-bit float WAV, mono or stereo; writes 32-bit float.\n");
@@ -93,6 +97,16 @@ bool parseOptions(int argc, char** argv, RenderOptions& o) {
             o.varyBlocks = true;
         } else if (a == "--process") {
             o.useProcess = true;
+        } else if (a == "--lead-in") {
+            const char* v = value("a number of frames");
+            long long n = 0;
+            char* end = nullptr;
+            if (v) n = std::strtoll(v, &end, 10);
+            if (!v || end == v || *end != 0 || n < 0 || n > 100000000) {
+                std::fprintf(stderr, "gatehost render: --lead-in takes a number of frames from 0 to 100000000\n");
+                return false;
+            }
+            o.leadIn = (int64_t)n;
         } else if (a == "--set" || a == "--setn") {
             const char* v = value("Name=value");
             if (!v) return false;
@@ -321,12 +335,38 @@ int runRender(int argc, char** argv) {
 
     uint32_t lcg = 12345u;
     int64_t calls = 0;
-    for (size_t pos = 0; pos < frames;) {
+    auto nextBlock = [&]() {
         int32_t n = o.block;
         if (o.varyBlocks) {
             lcg = lcg * 1664525u + 1013904223u;
             n = 1 + (int32_t)((lcg >> 8) % (uint32_t)o.block);
         }
+        return n;
+    };
+    if (o.leadIn > 0) {
+        std::vector<float> silence[2], dropped[2];
+        for (int c = 0; c < 2; ++c) {
+            silence[c].assign((size_t)o.block, 0.0f);
+            dropped[c].assign((size_t)o.block, 0.0f);
+        }
+        for (int64_t done = 0; done < o.leadIn;) {
+            int32_t n = nextBlock();
+            if (n > o.leadIn - done) n = (int32_t)(o.leadIn - done);
+            float* ins[2] = {silence[0].data(), silence[1].data()};
+            float* outs[2] = {dropped[0].data(), dropped[1].data()};
+            if (o.useProcess) {
+                std::fill(dropped[0].begin(), dropped[0].end(), 0.0f);
+                std::fill(dropped[1].begin(), dropped[1].end(), 0.0f);
+                e->process(e, ins, outs, n);
+            } else {
+                e->processReplacing(e, ins, outs, n);
+            }
+            done += n;
+            ++calls;
+        }
+    }
+    for (size_t pos = 0; pos < frames;) {
+        int32_t n = nextBlock();
         if ((size_t)n > frames - pos) n = (int32_t)(frames - pos);
         float* ins[2] = {const_cast<float*>(inL.data() + pos), const_cast<float*>(inR.data() + pos)};
         float* outs[2] = {out[0].data() + pos, out[1].data() + pos};
@@ -362,6 +402,9 @@ int runRender(int argc, char** argv) {
     std::printf("%-12s %s, %s in %lld blocks of %s%d\n", "plug-in", o.plugin.c_str(),
                 o.useProcess ? "process" : "processReplacing", (long long)calls, o.varyBlocks ? "1 to " : "",
                 o.block);
+    if (o.leadIn > 0)
+        std::printf("%-12s %lld frames of silence (%.3f s) before the file, their output dropped\n", "lead-in",
+                    (long long)o.leadIn, o.leadIn / fs);
     if (!settingsText.empty()) std::printf("%-12s %s\n", "settings", settingsText.c_str());
     std::printf("%-12s %d samples (%.2f ms)\n", "latency", latency, 1000.0 * latency / fs);
     const int32_t channels = audio.channels;
