@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
+#include <set>
 
 #include "presets/preset_text.h"
 
@@ -117,11 +119,19 @@ PresetList::~PresetList() {
 bool PresetList::append(PresetRecord* record) {
     if (!record) return false;
     if (count_ == capacity_) {
-        PresetRecord** grown =
-            (PresetRecord**)realloc(items_, sizeof(PresetRecord*) * ((size_t)capacity_ + 1));
+        // Growing by half keeps appends of a large library linear; one slot
+        // more is still tried when memory is short.
+        if (capacity_ == INT32_MAX) return false;
+        int32_t wanted = capacity_ < 8 ? 8 : capacity_ + capacity_ / 2;
+        if (wanted < capacity_) wanted = INT32_MAX;
+        PresetRecord** grown = (PresetRecord**)realloc(items_, sizeof(PresetRecord*) * (size_t)wanted);
+        if (!grown) {
+            wanted = capacity_ + 1;
+            grown = (PresetRecord**)realloc(items_, sizeof(PresetRecord*) * (size_t)wanted);
+        }
         if (!grown) return false;
         items_ = grown;
-        ++capacity_;
+        capacity_ = wanted;
     }
     items_[count_++] = record;
     return true;
@@ -156,16 +166,12 @@ int32_t PresetList::highestId(int32_t floor) const {
 }
 
 void PresetList::sort() {
-    // Insertion sort: stable, in place, and the list is short and mostly sorted.
-    for (int32_t i = 1; i < count_; ++i) {
-        PresetRecord* record = items_[i];
-        int32_t j = i;
-        while (j > 0 && comparePresets(*items_[j - 1], *record) > 0) {
-            items_[j] = items_[j - 1];
-            --j;
-        }
-        items_[j] = record;
-    }
+    // Stable: records that compare equal keep their order. A merge sort, so
+    // that a large library out of order sorts in n log n.
+    if (count_ < 2) return;
+    std::stable_sort(items_, items_ + count_, [](const PresetRecord* a, const PresetRecord* b) {
+        return comparePresets(*a, *b) < 0;
+    });
 }
 
 void PresetList::swap(PresetList& other) {
@@ -353,6 +359,9 @@ PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path
     FileScan scan;
     if (!path || !path[0] || !files.fileExists(path)) return scan;
     scan.exists = true;
+    // The whole file at once where the platform can: a large library is
+    // then read in one go instead of one file access per key.
+    ProfileBulkRead bulk(files, path);
     char identity[kIdentityReadSize];
     files.readString(path, kPluginSection, "CLSID", identity, sizeof identity);
     scan.identity = identity;
@@ -469,36 +478,37 @@ bool PresetModel::keepUnreadable(ProfileFile& files, const char* path, const Fil
 }
 
 void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result) {
-    auto countOf = [](const std::vector<StoredPreset>& list, const StoredPreset& p) {
-        return (int)std::count(list.begin(), list.end(), p);
-    };
-    auto liveCount = [this](const StoredPreset& p) {
-        int n = 0;
-        for (int32_t i = 0; i < live_->count(); ++i)
-            if (StoredPreset::of(*live_->at(i)) == p) ++n;
-        return n;
+    // Copies of each preset: as this model last read or wrote the file, as
+    // the file holds it now, and in the live list.
+    std::map<StoredPreset, int> storedCount, fileCount, liveCount;
+    for (const StoredPreset& p : stored_) ++storedCount[p];
+    for (const StoredPreset& p : scan.presets) ++fileCount[p];
+    for (int32_t i = 0; i < live_->count(); ++i) ++liveCount[StoredPreset::of(*live_->at(i))];
+    auto countIn = [](const std::map<StoredPreset, int>& counts, const StoredPreset& p) {
+        auto found = counts.find(p);
+        return found == counts.end() ? 0 : found->second;
     };
     // Presets another editor removed (or changed) since this one last read or
     // wrote the file go here too, as long as they are unchanged here; ones it
     // stored are taken in. Counting copies keeps equal presets apart.
-    std::vector<StoredPreset> seen;
-    for (const StoredPreset& p : stored_) {
-        if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
-        seen.push_back(p);
-        int surplus = countOf(stored_, p) - countOf(scan.presets, p);
+    for (const auto& entry : storedCount) {
+        const StoredPreset& p = entry.first;
+        const int inFile = countIn(fileCount, p);
+        int surplus = entry.second - inFile;
         for (int32_t i = live_->count() - 1; i >= 0 && surplus > 0; --i) {
             if (!(StoredPreset::of(*live_->at(i)) == p)) continue;
-            if (liveCount(p) <= countOf(scan.presets, p)) break;
+            if (countIn(liveCount, p) <= inFile) break;
             live_->erase(i);
+            --liveCount[p];
             --surplus;
         }
     }
-    seen.clear();
+    std::set<StoredPreset> seen;
     for (const StoredPreset& p : scan.presets) {
-        if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
-        seen.push_back(p);
-        int missing = countOf(scan.presets, p) - countOf(stored_, p);
-        while (missing-- > 0 && liveCount(p) < countOf(scan.presets, p)) {
+        if (!seen.insert(p).second) continue;
+        const int inFile = countIn(fileCount, p);
+        int missing = inFile - countIn(storedCount, p);
+        while (missing-- > 0 && countIn(liveCount, p) < inFile) {
             PresetRecord* record = createPresetRecord();
             if (!record) break;
             record->data = copyText(p.data.c_str());
@@ -509,6 +519,7 @@ void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result) 
                 destroyPresetRecord(record);
                 break;
             }
+            ++liveCount[p];
             ++result.pickedUp;
         }
     }
@@ -524,6 +535,20 @@ bool PresetModel::isStorable(const PresetRecord& record) {
            checkPresetText(record.name) != PresetTextProblem::Reserved &&
            checkPresetText(record.bank) != PresetTextProblem::LineBreak &&
            checkPresetText(record.bank) != PresetTextProblem::Reserved;
+}
+
+ProfileFile::Section PresetModel::presetSectionOf(int number, const PresetRecord& record) {
+    char section[32];
+    presetSectionName(section, sizeof section, number);
+    char version[16];
+    snprintf(version, sizeof version, "%d", (int)record.version);
+    ProfileFile::Section out;
+    out.name = section;
+    out.keys = {{"Version", version},
+                {"Name", record.name},
+                {"Bank", record.bank},
+                {"Data", record.data ? record.data : ""}};
+    return out;
 }
 
 bool PresetModel::writePresetSection(ProfileFile& files, int number, const PresetRecord& record,
@@ -545,13 +570,19 @@ bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const c
     // file reads back as exactly the presets written; only sections kept
     // because they could not be read stay, and the numbering steps around them.
     char section[32];
+    std::vector<std::string> removed;
     for (const std::string& name : files.sectionNames(path)) {
         const int number = presetSectionNumber(name);
         if (number <= 0 || contains(keep, number)) continue;
         presetSectionName(section, sizeof section, number);
-        if (!files.deleteSection(path, section)) return false;
+        removed.push_back(section);
     }
+    if (!files.deleteSections(path, removed)) return false;
     if (!writePluginSection(files, path, displayName_, identity, true)) return false;
+    // All sections in one go (the same keys, in the same order, as
+    // writePresetSection writes them one by one).
+    std::vector<ProfileFile::Section> sections;
+    sections.reserve((size_t)live_->count());
     int number = 1;
     for (int32_t i = 0; i < live_->count(); ++i) {
         const PresetRecord& record = *live_->at(i);
@@ -560,9 +591,9 @@ bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const c
             continue;
         }
         while (contains(keep, number)) ++number;
-        if (!writePresetSection(files, number++, record, path)) return false;
+        sections.push_back(presetSectionOf(number++, record));
     }
-    return true;
+    return files.writeSections(path, sections);
 }
 
 bool PresetModel::writeSelection(ProfileFile& files, const char* identity, const char* path,

@@ -271,6 +271,8 @@ public:
     // Writes one record as section "Preset<number>"; false when a write failed.
     static bool writePresetSection(ProfileFile& files, int number, const PresetRecord& record,
                                    const char* path);
+    // The section writePresetSection writes, as names and values.
+    static ProfileFile::Section presetSectionOf(int number, const PresetRecord& record);
     // Replaces every character unusable in a file name by '_', in place.
     static void sanitiseFileName(char* text);
     // The record can be written and read back as it is.
@@ -285,6 +287,12 @@ private:
         bool operator==(const StoredPreset& other) const {
             return version == other.version && name == other.name && bank == other.bank &&
                    data == other.data;
+        }
+        bool operator<(const StoredPreset& other) const {
+            if (version != other.version) return version < other.version;
+            if (name != other.name) return name < other.name;
+            if (bank != other.bank) return bank < other.bank;
+            return data < other.data;
         }
     };
     struct FileScan;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "presets/win32_profile_bulk.h"
+
 bool presetFolderOf(const char* path, char* folder, size_t size) {
     if (!path) return false;
     const char* slash = strrchr(path, '\\');
@@ -24,6 +26,8 @@ bool Win32ProfileFile::readString(const char* path, const char* section, const c
     if (!value || size == 0) return false;
     value[0] = '\0';
     if (size < 2) return false;
+    bool found = false;
+    if (bulk_ && bulkAnswer(path, section, key, value, size, found)) return found;
     const DWORD capacity = size > 0x7FFFFFFF ? 0x7FFFFFFF : (DWORD)size;
     // The profile functions answer a missing key with the default: two
     // different one-character defaults tell a missing key from any value.
@@ -45,6 +49,10 @@ bool Win32ProfileFile::deleteSection(const char* path, const char* section) {
 }
 
 std::vector<std::string> Win32ProfileFile::sectionNames(const char* path) {
+    if (bulk_) {
+        const std::vector<std::string>* known = bulkSectionNames(*bulk_, path);
+        if (known) return *known;
+    }
     std::vector<std::string> names;
     std::vector<char> buffer(4096);
     for (;;) {
