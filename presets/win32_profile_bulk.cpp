@@ -140,7 +140,10 @@ bool cutFile(const char* path, size_t length) {
 
 // The profile functions keep the last files they parsed; after the bytes of
 // a file changed underneath, they must read it afresh.
-void forgetCachedFile(const char* path) { WritePrivateProfileStringA(nullptr, nullptr, nullptr, path); }
+void forgetCachedFile(Win32ProfileFile& files, const char* path) {
+    files.countProfileCall();
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path);
+}
 
 // GetPrivateProfileSectionNamesA, as Win32ProfileFile::sectionNames reads it.
 std::vector<std::string> realSectionNames(const char* path) {
@@ -243,9 +246,10 @@ struct Win32ProfileFile::Parsed {
     }
 
     // Reads the file and checks what it found against the profile functions.
-    bool load(const char* file) {
+    bool load(Win32ProfileFile& files, const char* file) {
         path = file;
         if (!readWholeFile(file, bytes) || !parse()) return false;
+        files.countProfileCall();
         names = realSectionNames(file);
         if (names.size() != sections.size()) return false;
         for (size_t i = 0; i < names.size(); ++i)
@@ -267,7 +271,7 @@ void Win32ProfileFile::beginBulkRead(const char* path) {
     if (!bulkSteps_ || !path) return;
     Parsed* parsed = new (std::nothrow) Parsed;
     if (!parsed) return;
-    if (!parsed->load(path)) {
+    if (!parsed->load(*this, path)) {
         delete parsed;
         return;
     }
@@ -323,7 +327,7 @@ bool Win32ProfileFile::deleteSections(const char* path, const std::vector<std::s
     if (!deleteSection(path, names[0].c_str())) return false;
     const std::vector<std::string> rest(names.begin() + 1, names.end());
     Parsed parsed;
-    if (!parsed.load(path) || parsed.sections.size() < rest.size())
+    if (!parsed.load(*this, path) || parsed.sections.size() < rest.size())
         return ProfileFile::deleteSections(path, rest);
     // The sections to go must be the file's last ones, in this order, and no
     // section before them may carry one of their names (a removal by name
@@ -340,9 +344,9 @@ bool Win32ProfileFile::deleteSections(const char* path, const std::vector<std::s
         if (doomed.count(folded(parsed.names[i].data(), parsed.names[i].size())))
             return ProfileFile::deleteSections(path, rest);
     if (rest.empty()) return true;
-    forgetCachedFile(path);
+    forgetCachedFile(*this, path);
     const bool cut = cutFile(path, parsed.sections[first].contentEnd);
-    forgetCachedFile(path);
+    forgetCachedFile(*this, path);
     return cut;
 }
 
@@ -384,8 +388,8 @@ bool Win32ProfileFile::writeSections(const char* path, const std::vector<Section
     // Only new sections, each once: keys of an existing section would be
     // written into it, wherever it stands.
     Parsed before;
-    forgetCachedFile(path);
-    const bool known = before.load(path) || (before.bytes.empty() && !fileExists(path));
+    forgetCachedFile(*this, path);
+    const bool known = before.load(*this, path) || (before.bytes.empty() && !fileExists(path));
     std::unordered_set<std::string> seen;
     for (const std::string& name : before.names) seen.insert(folded(name.data(), name.size()));
     bool allNew = known;
@@ -398,7 +402,7 @@ bool Win32ProfileFile::writeSections(const char* path, const std::vector<Section
     bytes[0] = before.bytes;
     for (size_t i = 0; i < 2; ++i) {
         if (!ProfileFile::writeSections(path, std::vector<Section>(1, sections[i]))) return false;
-        forgetCachedFile(path);
+        forgetCachedFile(*this, path);
         if (!readWholeFile(path, bytes[i + 1])) return oneByOne(i + 1);
     }
     std::string layout;
@@ -424,11 +428,11 @@ bool Win32ProfileFile::writeSections(const char* path, const std::vector<Section
         // The profile functions write this one, after what came before it.
         if (!appendToFile(path, text)) return false;
         text.clear();
-        forgetCachedFile(path);
+        forgetCachedFile(*this, path);
         if (!ProfileFile::writeSections(path, std::vector<Section>(1, sections[i]))) return false;
-        forgetCachedFile(path);
+        forgetCachedFile(*this, path);
     }
     const bool ok = appendToFile(path, text);
-    forgetCachedFile(path);
+    forgetCachedFile(*this, path);
     return ok;
 }

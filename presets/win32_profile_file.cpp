@@ -31,8 +31,10 @@ bool Win32ProfileFile::readString(const char* path, const char* section, const c
     const DWORD capacity = size > 0x7FFFFFFF ? 0x7FFFFFFF : (DWORD)size;
     // The profile functions answer a missing key with the default: two
     // different one-character defaults tell a missing key from any value.
+    countProfileCall();
     GetPrivateProfileStringA(section, key, "\x01", value, capacity, path);
     if (strcmp(value, "\x01") != 0) return true;
+    countProfileCall();
     GetPrivateProfileStringA(section, key, "\x02", value, capacity, path);
     if (strcmp(value, "\x02") != 0) return true;
     value[0] = '\0';
@@ -41,10 +43,12 @@ bool Win32ProfileFile::readString(const char* path, const char* section, const c
 
 bool Win32ProfileFile::writeString(const char* path, const char* section, const char* key,
                                    const char* value) {
+    countProfileCall();
     return WritePrivateProfileStringA(section, key, value, path) != 0;
 }
 
 bool Win32ProfileFile::deleteSection(const char* path, const char* section) {
+    countProfileCall();
     return WritePrivateProfileStringA(section, nullptr, nullptr, path) != 0;
 }
 
@@ -56,6 +60,7 @@ std::vector<std::string> Win32ProfileFile::sectionNames(const char* path) {
     std::vector<std::string> names;
     std::vector<char> buffer(4096);
     for (;;) {
+        countProfileCall();
         const DWORD got = GetPrivateProfileSectionNamesA(buffer.data(), (DWORD)buffer.size(), path);
         // A list that did not fit comes back as size - 2.
         if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) {

@@ -42,6 +42,9 @@ public:
     bool writeSections(const char* path, const std::vector<Section>& sections) override;
     // Tests turn the whole-file steps off to compare with the key-at-a-time ones.
     void setBulkSteps(bool on) { bulkSteps_ = on; }
+    // Profile function calls made so far (each opens and parses the file).
+    long profileCalls() const { return profileCalls_; }
+    void countProfileCall() { ++profileCalls_; }
 
     struct Parsed;
 
@@ -51,6 +54,7 @@ private:
                     bool& found) const;
     Parsed* bulk_ = nullptr;
     bool bulkSteps_ = true;
+    long profileCalls_ = 0;
 };
 
 // The folder part of path (up to and without its last separator; "C:\" and
