@@ -62,7 +62,10 @@ const char* const kAddedNames[][2] = {
     {"tab\tinside", ""},   {"ends with quote\"", ""}, {"\xA0nbsp", ""}, {"#hash", "#"},
 };
 
-Loaded loadAddSave(const std::string& start, bool bulk, int added) {
+using Names = std::vector<std::pair<std::string, std::string>>;  // name, bank
+
+// Loads the file, deletes every preset when asked, adds `added` presets, saves.
+Loaded loadAddSave(const std::string& start, bool bulk, int added, const Names& names, bool clear) {
     PresetTempFolder folder;
     const std::string file = folder.file(kLibraryFileName);
     EXPECT_TRUE(writeFileBytes(file, start));
@@ -75,10 +78,18 @@ Loaded loadAddSave(const std::string& start, bool bulk, int added) {
     out.unreadable = load.unreadable;
     out.presets = describe(model);
     out.loadCalls = files.profileCalls();
+    if (clear) model.presets().clear();
     for (int i = 0; i < added; ++i) {
-        const auto& names = kAddedNames[i % (sizeof kAddedNames / sizeof kAddedNames[0])];
-        PresetRecord* record = makePresetRecord((std::string(names[0]) + " " + std::to_string(i)).c_str(),
-                                                names[1], ("9,8,7," + std::to_string(i)).c_str(), 3);
+        std::string name, bank;
+        if (names.empty()) {
+            const auto& kind = kAddedNames[i % (sizeof kAddedNames / sizeof kAddedNames[0])];
+            name = std::string(kind[0]) + " " + std::to_string(i);
+            bank = kind[1];
+        } else {
+            name = names[(size_t)i % names.size()].first + std::to_string(i);
+            bank = names[(size_t)i % names.size()].second;
+        }
+        PresetRecord* record = makePresetRecord(name.c_str(), bank.c_str(), ("9,8,7," + std::to_string(i)).c_str(), 3);
         if (!model.appendWithNewId(record)) destroyPresetRecord(record);
     }
     model.sortPresets();
@@ -97,6 +108,8 @@ TEST(PresetLargeLibrary, WholeFileStepsReadAndWriteExactlyWhatTheProfileFunction
         std::string text;
         int added;
         bool bulk = true;  // the whole-file steps apply
+        Names names = {};  // of the added presets (numbered); empty: kAddedNames
+        bool clear = false;  // every loaded preset deleted before the save
     };
     const Case cases[] = {
         {"as the plug-in writes it", plain, 40},
@@ -131,14 +144,18 @@ TEST(PresetLargeLibrary, WholeFileStepsReadAndWriteExactlyWhatTheProfileFunction
         {"carriage returns alone and other control characters (read one key at a time)",
          header() + section(1, "a\rb", "", "1") + section(2, "v\x0Btab", "", "2") + plainSections(3, 10), 20,
          false},
+        {"every preset deleted", plain, 0, true, {}, true},
+        {"every preset deleted but a few added", plain, 3, true, {}, true},
+        {"a name with blanks around it among plain ones, last of all",
+         plain, 12, true, {{"Plain ", "Drums"}, {"zz", ""}, {" after", ""}, {"zzz ", ""}}},
         {"another plug-in's file", header("SOFTWARE\\Classes\\CLSID\\{00000000-0000-0000-0000-000000000000}") +
                                        plainSections(1, 12),
          20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Loaded slow = loadAddSave(c.text, false, c.added);
-        const Loaded fast = loadAddSave(c.text, true, c.added);
+        const Loaded slow = loadAddSave(c.text, false, c.added, c.names, c.clear);
+        const Loaded fast = loadAddSave(c.text, true, c.added, c.names, c.clear);
         EXPECT_EQ(slow.outcome, fast.outcome);
         EXPECT_EQ(slow.unreadable, fast.unreadable);
         EXPECT_EQ(slow.presets, fast.presets);
