@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -32,8 +33,6 @@ constexpr const char* kNoBackupProperty = "presetui.nobackup";
 // a manager destroyed without it went with its owner window.
 constexpr const char* kLeftProperty = "presetui.left";
 
-// Node texts compared with bank names are read up to this size.
-constexpr int kNodeTextSize = 256;
 constexpr int kFileDialogPathSize = 260;
 
 // Images of the tree's image list, in the order the icons are added.
@@ -68,24 +67,6 @@ HTREEITEM insertNode(HWND tree, HTREEITEM parent, HTREEITEM after, const char* t
     insert.item.iImage = image;
     insert.item.iSelectedImage = selectedImage;
     return (HTREEITEM)SendMessageA(tree, TVM_INSERTITEMA, 0, (LPARAM)&insert);
-}
-
-// The bank node under the root whose text equals the bank without regard to
-// case, or null.
-HTREEITEM findBankNode(HWND tree, HTREEITEM root, const char* bank) {
-    for (HTREEITEM child = TreeView_GetChild(tree, root); child;
-         child = TreeView_GetNextSibling(tree, child)) {
-        char text[kNodeTextSize] = {};
-        TVITEMA tvi = {};
-        tvi.mask = TVIF_TEXT | TVIF_PARAM;
-        tvi.hItem = child;
-        tvi.pszText = text;
-        tvi.cchTextMax = kNodeTextSize;
-        if (!TreeView_GetItem(tree, &tvi) || tvi.lParam != kBankItemTag) continue;
-        text[kNodeTextSize - 1] = '\0';
-        if (presetTextEqualFolded(text, bank)) return child;
-    }
-    return nullptr;
 }
 
 HICON loadIcon(HINSTANCE instance, int id, int width, int height) {
@@ -591,17 +572,29 @@ void PresetLibrary::rebuildTree() {
     HTREEITEM root = insertNode(tree, TVI_ROOT, TVI_FIRST, rootText.c_str(), kRootItemTag,
                                 kImagePlugin, kImagePlugin);
     if (!root) return;
+    // The bank nodes made here, by their name folded as banks compare (the
+    // root's only bank nodes: the tree was emptied above). Appending after
+    // the last node made under the root saves the tree a walk to its end.
+    std::unordered_map<std::string, HTREEITEM> banks;
+    HTREEITEM last = TVI_LAST;
     for (int32_t i = 0; i < presets().count(); ++i) {
         const PresetRecord* record = presets().at(i);
         if (record->bank[0] == '\0') {
-            insertNode(tree, root, TVI_LAST, record->name, (LPARAM)record->id, kImagePreset,
-                       kImagePreset);
+            HTREEITEM node = insertNode(tree, root, last, record->name, (LPARAM)record->id, kImagePreset,
+                                        kImagePreset);
+            if (node) last = node;
             continue;
         }
-        HTREEITEM bank = findBankNode(tree, root, record->bank);
-        if (!bank)
-            bank = insertNode(tree, root, TVI_LAST, record->bank, kBankItemTag, kImageBank,
-                              kImageBankOpen);
+        const std::string folded = foldedBank(record->bank);
+        auto found = banks.find(folded);
+        HTREEITEM bank = found == banks.end() ? nullptr : found->second;
+        if (!bank) {
+            bank = insertNode(tree, root, last, record->bank, kBankItemTag, kImageBank, kImageBankOpen);
+            if (bank) {
+                banks.emplace(folded, bank);
+                last = bank;
+            }
+        }
         if (bank)
             insertNode(tree, bank, TVI_SORT, record->name, (LPARAM)record->id, kImagePreset,
                        kImagePreset);

@@ -14,6 +14,8 @@
 //                buildPresetsMenu, and destroyed again;
 //   choose       handlePresetCommand for the menu's last preset (the mean of
 //                many);
+//   tree         the Preset Manager's tree rebuilt from the library, on a
+//                tree view of its own;
 //   editor open  effEditOpen of CorvaneqvGate.dll in a host frame, its
 //                library file found through the registry value PluginPath
 //                (set for the run and put back afterwards), then effEditClose
@@ -27,6 +29,8 @@
 // Usage: preset_library_bench [sizes...] (default 100 1000 10000). Run by
 // hand under Wine from the build's bin folder (not a ctest test).
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -118,7 +122,7 @@ struct PluginPathValue {
 
 struct Row {
     int size = 0;
-    double saveNew = 0, saveAgain = 0, load = 0, menu = 0, choose = 0, editorOpen = -1, editorClose = -1;
+    double saveNew = 0, saveAgain = 0, load = 0, menu = 0, choose = 0, tree = 0, editorOpen = -1, editorClose = -1;
     double profileCall = 0, fileRead = 0;
     int loaded = 0, menuItems = 0;
     long fileBytes = 0;
@@ -150,6 +154,8 @@ int main(int argc, char** argv) {
     RegisterClassA(&wc);
     HWND frame = CreateWindowExA(0, "presetBenchFrame", "preset bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                  600, 400, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
     PluginPathValue pluginPath;
     const bool registryReady = effect && pluginPath.set(folder);
     if (!effect) fprintf(stderr, "preset_library_bench: CorvaneqvGate.dll not loaded; no editor figures\n");
@@ -216,6 +222,12 @@ int main(int argc, char** argv) {
                          choices;
             if (!data) fprintf(stderr, "preset_library_bench: the last menu item chose nothing\n");
             DestroyMenu(popup);
+            HWND tree = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS,
+                                        0, 0, 300, 300, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
+            library.setTreeWindow(tree);
+            row.tree = timeOnce([&] { library.rebuildTree(); });
+            library.setTreeWindow(nullptr);
+            DestroyWindow(tree);
         }
 
         if (registryReady) {
@@ -229,22 +241,23 @@ int main(int argc, char** argv) {
     }
 
     printf("\nmilliseconds (growth: time / time at the size ten times smaller)\n");
-    printf("%8s %10s %10s %10s %10s %10s %12s %10s | %12s %10s\n", "presets", "save new", "save again",
-           "load", "menu", "choose", "editor open", "close", "profile call", "file read");
+    printf("%8s %10s %10s %10s %10s %10s %10s %12s %10s | %12s %10s\n", "presets", "save new", "save again",
+           "load", "menu", "choose", "tree", "editor open", "close", "profile call", "file read");
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
-        printf("%8d %10.1f %10.1f %10.1f %10.1f %10.4f %12.1f %10.1f | %12.3f %10.3f\n", r.size,
-               r.saveNew * 1e3, r.saveAgain * 1e3, r.load * 1e3, r.menu * 1e3, r.choose * 1e3,
+        printf("%8d %10.1f %10.1f %10.1f %10.1f %10.4f %10.1f %12.1f %10.1f | %12.3f %10.3f\n", r.size,
+               r.saveNew * 1e3, r.saveAgain * 1e3, r.load * 1e3, r.menu * 1e3, r.choose * 1e3, r.tree * 1e3,
                r.editorOpen * 1e3, r.editorClose * 1e3, r.profileCall * 1e3, r.fileRead * 1e3);
         const Row* smaller = nullptr;
         for (const Row& s : rows)
             if (s.size * 10 == r.size) smaller = &s;
         if (smaller) {
             auto growth = [](double now, double before) { return before > 0 ? now / before : 0.0; };
-            printf("%8s %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f %10.1f | %12.1f %10.1f\n", "growth",
+            printf("%8s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f %10.1f | %12.1f %10.1f\n", "growth",
                    growth(r.saveNew, smaller->saveNew), growth(r.saveAgain, smaller->saveAgain),
                    growth(r.load, smaller->load), growth(r.menu, smaller->menu),
-                   growth(r.choose, smaller->choose), growth(r.editorOpen, smaller->editorOpen),
+                   growth(r.choose, smaller->choose), growth(r.tree, smaller->tree),
+                   growth(r.editorOpen, smaller->editorOpen),
                    growth(r.editorClose, smaller->editorClose), growth(r.profileCall, smaller->profileCall),
                    growth(r.fileRead, smaller->fileRead));
         }
