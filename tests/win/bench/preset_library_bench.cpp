@@ -240,13 +240,13 @@ int main(int argc, char** argv) {
         fflush(stdout);
     }
 
-    printf("\nmilliseconds (growth: time / time at the size ten times smaller)\n");
+    printf("\nmilliseconds, choose in microseconds (growth: time / time at the size ten times smaller)\n");
     printf("%8s %10s %10s %10s %10s %10s %10s %12s %10s | %12s %10s\n", "presets", "save new", "save again",
-           "load", "menu", "choose", "tree", "editor open", "close", "profile call", "file read");
+           "load", "menu", "choose us", "tree", "editor open", "close", "profile call", "file read");
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
-        printf("%8d %10.1f %10.1f %10.1f %10.1f %10.4f %10.1f %12.1f %10.1f | %12.3f %10.3f\n", r.size,
-               r.saveNew * 1e3, r.saveAgain * 1e3, r.load * 1e3, r.menu * 1e3, r.choose * 1e3, r.tree * 1e3,
+        printf("%8d %10.1f %10.1f %10.1f %10.1f %10.3f %10.1f %12.1f %10.1f | %12.3f %10.3f\n", r.size,
+               r.saveNew * 1e3, r.saveAgain * 1e3, r.load * 1e3, r.menu * 1e3, r.choose * 1e6, r.tree * 1e3,
                r.editorOpen * 1e3, r.editorClose * 1e3, r.profileCall * 1e3, r.fileRead * 1e3);
         const Row* smaller = nullptr;
         for (const Row& s : rows)
