@@ -121,17 +121,18 @@ bool PresetList::append(PresetRecord* record) {
     if (count_ == capacity_) {
         // Growing by half keeps appends of a large library linear; one slot
         // more is still tried when memory is short.
-        if (capacity_ == INT32_MAX) return false;
-        int32_t wanted = capacity_ < 8 ? 8 : capacity_ + capacity_ / 2;
-        if (wanted < capacity_) wanted = INT32_MAX;
+        const int64_t limit = (int64_t)std::min<size_t>(INT32_MAX, SIZE_MAX / sizeof(PresetRecord*));
+        if (capacity_ >= limit) return false;
+        int64_t wanted = capacity_ < 8 ? 8 : (int64_t)capacity_ + capacity_ / 2;
+        if (wanted > limit) wanted = limit;
         PresetRecord** grown = (PresetRecord**)realloc(items_, sizeof(PresetRecord*) * (size_t)wanted);
         if (!grown) {
-            wanted = capacity_ + 1;
+            wanted = (int64_t)capacity_ + 1;
             grown = (PresetRecord**)realloc(items_, sizeof(PresetRecord*) * (size_t)wanted);
         }
         if (!grown) return false;
         items_ = grown;
-        capacity_ = wanted;
+        capacity_ = (int32_t)wanted;
     }
     items_[count_++] = record;
     return true;

@@ -22,9 +22,9 @@
 // pair of enclosing quotes off) or holds a byte the code page does not carry
 // unchanged, are asked of the profile functions themselves.
 //
-// Writing many sections: the first two are written through the profile
-// functions, and the bytes they added to the file show how the platform
-// lays out a new section at the end of a file. When that layout is the plain
+// Writing many sections: the first ones are written through the profile
+// functions, and the bytes one of them (not the first) added to the file
+// show how the platform lays out a new section at the end of a file. When that layout is the plain
 // one ("[name]", then "key=value" lines, with or without a blank line
 // before), the remaining sections whose names and values are written
 // unchanged by the profile writer (printable, no blanks at either end) are
@@ -397,30 +397,33 @@ bool Win32ProfileFile::writeSections(const char* path, const std::vector<Section
         if (!seen.insert(folded(section.name.data(), section.name.size())).second) allNew = false;
     if (!allNew) return oneByOne(0);
 
-    // The first two through the profile functions, to see their layout.
-    std::string bytes[3];
-    bytes[0] = before.bytes;
-    for (size_t i = 0; i < 2; ++i) {
-        if (!ProfileFile::writeSections(path, std::vector<Section>(1, sections[i]))) return false;
-        forgetCachedFile(*this, path);
-        if (!readWholeFile(path, bytes[i + 1])) return oneByOne(i + 1);
-    }
-    std::string layout;
+    // The first ones through the profile functions, until one written as
+    // given after another shows the layout of a new section at the end.
+    std::string previous = before.bytes, current, layout;
+    size_t next = 0;
     bool learnt = false;
-    if (bytes[2].size() > bytes[1].size() && bytes[2].compare(0, bytes[1].size(), bytes[1]) == 0 &&
-        sectionWrittenAsGiven(sections[1])) {
-        const std::string added = bytes[2].substr(bytes[1].size());
-        for (const char* candidate : {"", "\r\n"}) {
-            if (added == sectionText(sections[1], candidate)) {
-                layout = candidate;
-                learnt = true;
+    while (next < sections.size() && !learnt) {
+        if (next >= 16) return oneByOne(next);
+        if (!ProfileFile::writeSections(path, std::vector<Section>(1, sections[next]))) return false;
+        forgetCachedFile(*this, path);
+        if (!readWholeFile(path, current)) return oneByOne(next + 1);
+        if (next >= 1 && sectionWrittenAsGiven(sections[next]) && current.size() > previous.size() &&
+            current.compare(0, previous.size(), previous) == 0) {
+            const std::string added = current.substr(previous.size());
+            for (const char* candidate : {"", "\r\n"}) {
+                if (added == sectionText(sections[next], candidate)) {
+                    layout = candidate;
+                    learnt = true;
+                }
             }
         }
+        previous.swap(current);
+        ++next;
     }
-    if (!learnt) return oneByOne(2);
+    if (!learnt) return true;  // every section written one by one
 
     std::string text;
-    for (size_t i = 2; i < sections.size(); ++i) {
+    for (size_t i = next; i < sections.size(); ++i) {
         if (sectionWrittenAsGiven(sections[i])) {
             text += sectionText(sections[i], layout);
             continue;
