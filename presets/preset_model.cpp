@@ -368,9 +368,10 @@ PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path
     scan.identity = identity;
     for (const std::string& name : files.sectionNames(path)) {
         const int number = presetSectionNumber(name);
-        if (number > 0 && !contains(scan.sections, number)) scan.sections.push_back(number);
+        if (number > 0) scan.sections.push_back(number);
     }
     std::sort(scan.sections.begin(), scan.sections.end());
+    scan.sections.erase(std::unique(scan.sections.begin(), scan.sections.end()), scan.sections.end());
 
     char section[32];
     char versionText[kPresetVersionReadSize];
@@ -492,17 +493,24 @@ void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result) 
     // Presets another editor removed (or changed) since this one last read or
     // wrote the file go here too, as long as they are unchanged here; ones it
     // stored are taken in. Counting copies keeps equal presets apart.
+    // Of each preset fewer copies in the file than stored: as many of its
+    // last copies in the live list go as the file lost, leaving at least as
+    // many as the file holds.
+    std::map<StoredPreset, int> toErase;
     for (const auto& entry : storedCount) {
-        const StoredPreset& p = entry.first;
-        const int inFile = countIn(fileCount, p);
-        int surplus = entry.second - inFile;
-        for (int32_t i = live_->count() - 1; i >= 0 && surplus > 0; --i) {
-            if (!(StoredPreset::of(*live_->at(i)) == p)) continue;
-            if (countIn(liveCount, p) <= inFile) break;
-            live_->erase(i);
-            --liveCount[p];
-            --surplus;
-        }
+        const int inFile = countIn(fileCount, entry.first);
+        const int surplus = entry.second - inFile;
+        const int spare = countIn(liveCount, entry.first) - inFile;
+        const int erase = surplus < spare ? surplus : spare;
+        if (erase > 0) toErase[entry.first] = erase;
+    }
+    for (int32_t i = live_->count() - 1; i >= 0 && !toErase.empty(); --i) {
+        const StoredPreset p = StoredPreset::of(*live_->at(i));
+        auto found = toErase.find(p);
+        if (found == toErase.end()) continue;
+        live_->erase(i);
+        --liveCount[p];
+        if (--found->second == 0) toErase.erase(found);
     }
     std::set<StoredPreset> seen;
     for (const StoredPreset& p : scan.presets) {
