@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -210,4 +211,56 @@ TEST(PresetLargeLibrary, ThousandsOfPresetsLoadAndSaveWithAHandfulOfProfileCalls
     ASSERT_EQ(PresetLoadResult::Outcome::Loaded, again.loadLibrary(files, kIdentity, file.c_str()).outcome);
     EXPECT_EQ(describe(model), describe(again));
     EXPECT_EQ(kCount + 1, model.presets().count());
+}
+
+// The merge before a save counts equal presets: copies another editor
+// removed go here too, copies it added come in, and copies this editor
+// holds beyond the file's stay.
+TEST(PresetLargeLibrary, MergeBeforeASaveCountsEqualCopies) {
+    PresetTempFolder folder;
+    const std::string file = folder.file(kLibraryFileName);
+    struct Case {
+        const char* what;
+        int start;    // copies of Dup in the file both editors loaded
+        int other;    // copies the other editor left in the file
+        int mine;     // copies this editor holds when it saves
+        int expected; // copies in the file after this editor's save
+    };
+    const Case cases[] = {
+        {"the other removed two of three", 3, 1, 3, 1},
+        {"the other removed all", 3, 0, 3, 0},
+        {"the other added two", 1, 3, 1, 3},
+        {"this one added one, the other removed one", 2, 1, 3, 2},
+        {"this one removed one, the other added one", 2, 3, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = header();
+        int number = 1;
+        for (int i = 0; i < c.start; ++i) text += section(number++, "Dup", "B", "1,2,3");
+        text += section(number++, "Other", "", "4,5,6");
+        ASSERT_TRUE(writeFileBytes(file, text));
+        Win32ProfileFile files;
+        PresetModel mine(kPresetDisplayName), other(kPresetDisplayName);
+        ASSERT_EQ(PresetLoadResult::Outcome::Loaded, mine.loadLibrary(files, kIdentity, file.c_str()).outcome);
+        ASSERT_EQ(PresetLoadResult::Outcome::Loaded, other.loadLibrary(files, kIdentity, file.c_str()).outcome);
+        auto setCopies = [](PresetModel& model, int copies) {
+            int have = 0;
+            for (int32_t i = model.presets().count() - 1; i >= 0; --i)
+                if (strcmp(model.presets().at(i)->name, "Dup") == 0 && ++have > copies) model.presets().erase(i);
+            for (; have < copies; ++have) model.appendWithNewId(makePresetRecord("Dup", "B", "1,2,3", 3));
+            model.sortPresets();
+        };
+        setCopies(other, c.other);
+        ASSERT_EQ(PresetSaveResult::Status::Saved, other.saveLibrary(files, kIdentity, file.c_str()).status);
+        setCopies(mine, c.mine);
+        ASSERT_EQ(PresetSaveResult::Status::Saved, mine.saveLibrary(files, kIdentity, file.c_str()).status);
+        PresetModel after(kPresetDisplayName);
+        after.loadLibrary(files, kIdentity, file.c_str());
+        int copies = 0;
+        for (int32_t i = 0; i < after.presets().count(); ++i)
+            if (strcmp(after.presets().at(i)->name, "Dup") == 0) ++copies;
+        EXPECT_EQ(c.expected, copies);
+        EXPECT_EQ(describe(mine), describe(after));
+    }
 }
