@@ -232,6 +232,7 @@ TEST(PresetLargeLibrary, MergeBeforeASaveCountsEqualCopies) {
         {"the other added two", 1, 3, 1, 3},
         {"this one added one, the other removed one", 2, 1, 3, 2},
         {"this one removed one, the other added one", 2, 3, 1, 2},
+        {"both removed some: never fewer than the file keeps", 3, 1, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
