@@ -12,6 +12,8 @@
 //                does when its window opens;
 //   menu         the editor's popup with its two items, filled by
 //                buildPresetsMenu, and destroyed again;
+//   show         TrackPopupMenu of that popup until it is on the screen (a
+//                1 ms timer ends it as soon as the menu's loop runs);
 //   choose       handlePresetCommand for the menu's last preset (the mean of
 //                many);
 //   tree         the Preset Manager's tree rebuilt from the library, on a
@@ -52,6 +54,8 @@ intptr_t VSTCALL hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*
 LRESULT CALLBACK frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+void CALLBACK endMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
 
 double seconds() {
     static LARGE_INTEGER frequency = [] {
@@ -122,7 +126,8 @@ struct PluginPathValue {
 
 struct Row {
     int size = 0;
-    double saveNew = 0, saveAgain = 0, load = 0, menu = 0, choose = 0, tree = 0, editorOpen = -1, editorClose = -1;
+    double saveNew = 0, saveAgain = 0, load = 0, menu = 0, show = 0, choose = 0, tree = 0, editorOpen = -1,
+           editorClose = -1;
     double profileCall = 0, fileRead = 0;
     int loaded = 0, menuItems = 0;
     long fileBytes = 0;
@@ -211,8 +216,14 @@ int main(int argc, char** argv) {
                 DestroyMenu(popup);
             });
             popup = CreatePopupMenu();
+            AppendMenuA(popup, MF_STRING, kCmdAddPreset, "Add Preset...");
+            AppendMenuA(popup, MF_STRING, kCmdPresetManager, "Preset Manager...");
             library.buildPresetsMenu(popup);
             row.menuItems = GetMenuItemCount(popup);
+            SetForegroundWindow(frame);
+            const UINT_PTR timer = SetTimer(nullptr, 0, 1, endMenu);
+            row.show = timeOnce([&] { TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, frame, nullptr); });
+            KillTimer(nullptr, timer);
             const int last = kMenuItemIdFirst + row.loaded - 1;
             const int choices = 1000;
             const char* data = nullptr;
@@ -241,21 +252,22 @@ int main(int argc, char** argv) {
     }
 
     printf("\nmilliseconds, choose in microseconds (growth: time / time at the size ten times smaller)\n");
-    printf("%8s %10s %10s %10s %10s %10s %10s %12s %10s | %12s %10s\n", "presets", "save new", "save again",
-           "load", "menu", "choose us", "tree", "editor open", "close", "profile call", "file read");
+    printf("%8s %10s %10s %10s %10s %10s %10s %10s %12s %10s | %12s %10s\n", "presets", "save new", "save again",
+           "load", "menu", "show", "choose us", "tree", "editor open", "close", "profile call", "file read");
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
-        printf("%8d %10.1f %10.1f %10.1f %10.1f %10.3f %10.1f %12.1f %10.1f | %12.3f %10.3f\n", r.size,
-               r.saveNew * 1e3, r.saveAgain * 1e3, r.load * 1e3, r.menu * 1e3, r.choose * 1e6, r.tree * 1e3,
+        printf("%8d %10.1f %10.1f %10.1f %10.1f %10.1f %10.3f %10.1f %12.1f %10.1f | %12.3f %10.3f\n", r.size,
+               r.saveNew * 1e3, r.saveAgain * 1e3, r.load * 1e3, r.menu * 1e3, r.show * 1e3, r.choose * 1e6,
+               r.tree * 1e3,
                r.editorOpen * 1e3, r.editorClose * 1e3, r.profileCall * 1e3, r.fileRead * 1e3);
         const Row* smaller = nullptr;
         for (const Row& s : rows)
             if (s.size * 10 == r.size) smaller = &s;
         if (smaller) {
             auto growth = [](double now, double before) { return before > 0 ? now / before : 0.0; };
-            printf("%8s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f %10.1f | %12.1f %10.1f\n", "growth",
+            printf("%8s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f %10.1f | %12.1f %10.1f\n", "growth",
                    growth(r.saveNew, smaller->saveNew), growth(r.saveAgain, smaller->saveAgain),
-                   growth(r.load, smaller->load), growth(r.menu, smaller->menu),
+                   growth(r.load, smaller->load), growth(r.menu, smaller->menu), growth(r.show, smaller->show),
                    growth(r.choose, smaller->choose), growth(r.tree, smaller->tree),
                    growth(r.editorOpen, smaller->editorOpen),
                    growth(r.editorClose, smaller->editorClose), growth(r.profileCall, smaller->profileCall),
