@@ -157,14 +157,20 @@ void GateEditor::runPresetsMenu() {
         AppendMenuA(menu, MF_STRING, kCmdPresetManager, "Preset Manager...");
         if (presets) presets->buildPresetsMenu(menu);
 
-        int command = trackUnder(menu, item(kIdPresetsButton), window);
+        const int command = trackUnder(menu, item(kIdPresetsButton), window);
         if (command > 0 && presets && !closed) {
-            if (command == kCmdPresetManager)
-                command = presets->showPresetManager();
-            else if (command == kCmdAddPreset)
-                presets->addPresetFromEditor();
             // The library owns the text; it stays valid until the library changes.
-            const char* data = closed ? nullptr : presets->handlePresetCommand(command, nullptr);
+            const char* data = nullptr;
+            if (command == kCmdPresetManager) {
+                // The manager answers with the id of the preset double-clicked
+                // there (a preset id, not a menu item's number), or 0.
+                const int chosen = presets->showPresetManager();
+                if (chosen > 0 && !closed) data = presets->choosePreset(chosen);
+            } else if (command == kCmdAddPreset) {
+                presets->addPresetFromEditor();
+            } else {
+                data = presets->handlePresetCommand(command, nullptr);
+            }
             if (data && !closed) applyPresetData(data);
         }
         DestroyMenu(menu);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "presets/preset_model.h"
 #include "presets/win32_profile_file.h"
@@ -32,6 +33,26 @@ constexpr int kCmdPresetManager = 10500;    // "Preset Manager..." (editor's ite
 constexpr int kCmdAddPreset = 10501;        // "Add Preset..." (editor's item)
 constexpr int kCmdMoveToRoot = 5000;        // "to Root"
 constexpr int kCmdMoveToNewBank = 5001;     // "to New Bank..."
+
+// How menu item ids are laid out. The fixed commands keep their numbers, all
+// below kMenuItemIdFirst: 1 and 2 (dialog buttons), 1500 to 1514 (the Preset
+// Manager's buttons and right-click menu; 1503 is also "Update Preset"),
+// 5000 and 5001 ("to Root", "to New Bank..."), 10500 to 10505 (the editor's
+// presets and setup popups). The presets of the presets menu and the banks
+// of the "Move Preset" submenu are numbered by their place in the menu being
+// built: the n-th of them (n from 0) gets kMenuItemIdFirst + n, and a table
+// built with the menu turns that number back into a preset id. Preset ids
+// (3501 and up, counting up as presets are read, added and imported; never
+// stored in files) are never used as menu ids, so no library size and no
+// session brings a preset onto a command's number.
+constexpr int kMenuItemIdFirst = 20000;
+// At most this many numbered items in one menu, so that every id stays
+// within the 16 bits a menu command carries (20000 to 59999). A presets menu
+// that cannot show every preset ends with an item that opens the Preset
+// Manager, which shows them all; a "Move Preset" submenu that cannot offer
+// every bank leaves the rest to "to New Bank...", which takes an existing
+// bank's name too.
+constexpr int kMenuItemCapacity = 40000;
 
 // Where the library file is kept when the plug-in folder cannot be written:
 // %APPDATA%\Corvane\qv Gate\<file name>. Fixed: users' libraries are found
@@ -101,11 +122,28 @@ public:
 
     // Adds the update item, separator, bank submenus and presets to the
     // editor's popup, which already holds its two items. 0 without a popup.
+    // The presets' items are numbered from kMenuItemIdFirst in menu order
+    // (see kMenuItemIdFirst); the numbers stay valid until the next build.
+    // Presets past the menu capacity are left out, and an item that opens
+    // the Preset Manager (kCmdPresetManager) says how many.
     int buildPresetsMenu(HMENU popup);
-    // kCmdUpdatePreset: update of the current preset, returns null. A preset
-    // id: makes it current, stores its version when asked, returns its data
-    // text (owned by the library). Anything else: null.
+    // A command of the last presets menu built. kCmdUpdatePreset: update of
+    // the current preset, returns null. A preset item's number: that preset
+    // is chosen (choosePreset). Anything else: null.
     const char* handlePresetCommand(int command, int32_t* version = nullptr);
+    // Makes the preset with this id (a preset id, not a menu number: the
+    // Preset Manager's double-click result) current, stores its version when
+    // asked, and returns its data text (owned by the library). Null, and the
+    // current preset unchanged, for an id that names no record.
+    const char* choosePreset(int32_t id, int32_t* version = nullptr);
+    // The preset id behind a number of the last presets menu built, or -1.
+    int32_t presetOfMenuItem(int command) const;
+    // How many numbered items a menu may hold (kMenuItemCapacity; tests
+    // lower it to see a full menu without building a huge one).
+    int menuCapacity() const { return menuCapacity_; }
+    void setMenuCapacity(int capacity) {
+        menuCapacity_ = capacity < 0 ? 0 : capacity > kMenuItemCapacity ? kMenuItemCapacity : capacity;
+    }
     // Add dialog owned by the editor window, then sort and save. Returns the
     // result of the save.
     int addPresetFromEditor();
@@ -153,4 +191,7 @@ private:
     HINSTANCE instance_ = nullptr;
     int32_t openDialogCount_ = 0;
     int32_t saveDialogCount_ = 0;
+    // Preset ids of the last presets menu's items, by number - kMenuItemIdFirst.
+    std::vector<int32_t> menuPresets_;
+    int menuCapacity_ = kMenuItemCapacity;
 };

@@ -10,6 +10,10 @@
 #include <commdlg.h>
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "presets/preset_dialogs.h"
@@ -29,8 +33,6 @@ constexpr const char* kNoBackupProperty = "presetui.nobackup";
 // a manager destroyed without it went with its owner window.
 constexpr const char* kLeftProperty = "presetui.left";
 
-// Node texts compared with bank names are read up to this size.
-constexpr int kNodeTextSize = 256;
 constexpr int kFileDialogPathSize = 260;
 
 // Images of the tree's image list, in the order the icons are added.
@@ -65,24 +67,6 @@ HTREEITEM insertNode(HWND tree, HTREEITEM parent, HTREEITEM after, const char* t
     insert.item.iImage = image;
     insert.item.iSelectedImage = selectedImage;
     return (HTREEITEM)SendMessageA(tree, TVM_INSERTITEMA, 0, (LPARAM)&insert);
-}
-
-// The bank node under the root whose text equals the bank without regard to
-// case, or null.
-HTREEITEM findBankNode(HWND tree, HTREEITEM root, const char* bank) {
-    for (HTREEITEM child = TreeView_GetChild(tree, root); child;
-         child = TreeView_GetNextSibling(tree, child)) {
-        char text[kNodeTextSize] = {};
-        TVITEMA tvi = {};
-        tvi.mask = TVIF_TEXT | TVIF_PARAM;
-        tvi.hItem = child;
-        tvi.pszText = text;
-        tvi.cchTextMax = kNodeTextSize;
-        if (!TreeView_GetItem(tree, &tvi) || tvi.lParam != kBankItemTag) continue;
-        text[kNodeTextSize - 1] = '\0';
-        if (presetTextEqualFolded(text, bank)) return child;
-    }
-    return nullptr;
 }
 
 HICON loadIcon(HINSTANCE instance, int id, int width, int height) {
@@ -177,6 +161,14 @@ bool leaveAsking(HWND dialog, PresetLibrary& library, INT_PTR result) {
     default:
         return false;
     }
+}
+
+// A bank name with ASCII letters folded to lower case, as banks compare.
+std::string foldedBank(const char* bank) {
+    std::string folded(bank);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return folded;
 }
 
 bool listEmpty(const PresetLibrary& library) {
@@ -294,30 +286,39 @@ void deleteSelection(HWND dialog, PresetLibrary& library) {
 
 // --- Right-click menu -------------------------------------------------------------
 
-// Appends the separator and "Move Preset" for the selected preset.
-void appendMoveMenu(HMENU popup, const PresetLibrary& library, const PresetRecord& preset) {
+// Appends the separator and "Move Preset" for the selected preset. The bank
+// items are numbered from kMenuItemIdFirst in menu order; `banks` gets, for
+// each number, the id of the preset whose bank the item names.
+void appendMoveMenu(HMENU popup, const PresetLibrary& library, const PresetRecord& preset,
+                    std::vector<int32_t>& banks) {
+    banks.clear();
     HMENU move = CreatePopupMenu();
     if (!move) return;
     if (preset.bank[0] != '\0') AppendMenuA(move, MF_STRING, kCmdMoveToRoot, "to Root");
     AppendMenuA(move, MF_STRING, kCmdMoveToNewBank, "to New Bank...");
+    // Each bank once, without regard to case, its own bank left out.
+    std::unordered_set<std::string> offered;
+    offered.insert(foldedBank(preset.bank));
     bool separated = false;
     const PresetList* list = &library.presets();
-    for (int32_t i = 0; i < list->count(); ++i) {
+    const int32_t capacity = library.menuCapacity();
+    for (int32_t i = 0; i < list->count() && (int32_t)banks.size() < capacity; ++i) {
         const PresetRecord* record = list->at(i);
-        if (record->bank[0] == '\0' || presetTextEqualFolded(record->bank, preset.bank)) continue;
-        bool offered = false;
-        for (int32_t j = 0; j < i && !offered; ++j)
-            offered = presetTextEqualFolded(list->at(j)->bank, record->bank);
-        if (offered) continue;
+        if (record->bank[0] == '\0' || !offered.insert(foldedBank(record->bank)).second) continue;
         if (!separated) {
             AppendMenuA(move, MF_SEPARATOR, 0, nullptr);
             separated = true;
         }
         // Choosing the item moves the preset into the bank of this record.
-        AppendMenuA(move, MF_STRING, (UINT_PTR)record->id, presetMenuText(record->bank).c_str());
+        const UINT number = (UINT)(kMenuItemIdFirst + (int)banks.size());
+        if (AppendMenuA(move, MF_STRING, number, presetMenuText(record->bank).c_str()))
+            banks.push_back(record->id);
     }
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-    if (!AppendMenuA(popup, MF_POPUP | MF_STRING, (UINT_PTR)move, "Move Preset")) DestroyMenu(move);
+    if (!AppendMenuA(popup, MF_POPUP | MF_STRING, (UINT_PTR)move, "Move Preset")) {
+        DestroyMenu(move);
+        banks.clear();
+    }
 }
 
 void showContextMenu(HWND dialog, PresetLibrary& library) {
@@ -333,7 +334,8 @@ void showContextMenu(HWND dialog, PresetLibrary& library) {
     PresetRecord* preset = selection.kind == PresetSelectionKind::Preset
                                ? library.findPreset(selection.presetId)
                                : nullptr;
-    if (preset) appendMoveMenu(popup, library, *preset);
+    std::vector<int32_t> banks;
+    if (preset) appendMoveMenu(popup, library, *preset, banks);
 
     DWORD where = GetMessagePos();
     int command = (int)TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN,
@@ -341,8 +343,9 @@ void showContextMenu(HWND dialog, PresetLibrary& library) {
     DestroyMenu(bar);  // with the popup and the "Move Preset" submenu
 
     if (command == 0) return;
-    if (command == kCmdMoveToRoot || command == kCmdMoveToNewBank ||
-        (command >= kPresetIdBase && command <= library.highestPresetId())) {
+    const int64_t bankIndex = (int64_t)command - kMenuItemIdFirst;
+    const bool toBank = bankIndex >= 0 && bankIndex < (int64_t)banks.size();
+    if (command == kCmdMoveToRoot || command == kCmdMoveToNewBank || toBank) {
         if (!preset) return;
         const int32_t id = preset->id;
         if (command == kCmdMoveToRoot) {
@@ -357,7 +360,7 @@ void showContextMenu(HWND dialog, PresetLibrary& library) {
             releasePresetText(bank);
             if (!preset) return;
         } else {
-            const PresetRecord* target = library.findPreset(command);
+            const PresetRecord* target = library.findPreset(banks[(size_t)bankIndex]);
             if (!target) return;
             memcpy(preset->bank, target->bank, sizeof preset->bank);
         }
@@ -569,17 +572,29 @@ void PresetLibrary::rebuildTree() {
     HTREEITEM root = insertNode(tree, TVI_ROOT, TVI_FIRST, rootText.c_str(), kRootItemTag,
                                 kImagePlugin, kImagePlugin);
     if (!root) return;
+    // The bank nodes made here, by their name folded as banks compare (the
+    // root's only bank nodes: the tree was emptied above). Appending after
+    // the last node made under the root saves the tree a walk to its end.
+    std::unordered_map<std::string, HTREEITEM> banks;
+    HTREEITEM last = TVI_LAST;
     for (int32_t i = 0; i < presets().count(); ++i) {
         const PresetRecord* record = presets().at(i);
         if (record->bank[0] == '\0') {
-            insertNode(tree, root, TVI_LAST, record->name, (LPARAM)record->id, kImagePreset,
-                       kImagePreset);
+            HTREEITEM node = insertNode(tree, root, last, record->name, (LPARAM)record->id, kImagePreset,
+                                        kImagePreset);
+            if (node) last = node;
             continue;
         }
-        HTREEITEM bank = findBankNode(tree, root, record->bank);
-        if (!bank)
-            bank = insertNode(tree, root, TVI_LAST, record->bank, kBankItemTag, kImageBank,
-                              kImageBankOpen);
+        const std::string folded = foldedBank(record->bank);
+        auto found = banks.find(folded);
+        HTREEITEM bank = found == banks.end() ? nullptr : found->second;
+        if (!bank) {
+            bank = insertNode(tree, root, last, record->bank, kBankItemTag, kImageBank, kImageBankOpen);
+            if (bank) {
+                banks.emplace(folded, bank);
+                last = bank;
+            }
+        }
         if (bank)
             insertNode(tree, bank, TVI_SORT, record->name, (LPARAM)record->id, kImagePreset,
                        kImagePreset);

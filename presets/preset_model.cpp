@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
+#include <set>
 
 #include "presets/preset_text.h"
 
@@ -138,11 +140,20 @@ PresetList::~PresetList() {
 bool PresetList::append(PresetRecord* record) {
     if (!record) return false;
     if (count_ == capacity_) {
-        PresetRecord** grown =
-            (PresetRecord**)realloc(items_, sizeof(PresetRecord*) * ((size_t)capacity_ + 1));
+        // Growing by half keeps appends of a large library linear; one slot
+        // more is still tried when memory is short.
+        const int64_t limit = (int64_t)std::min<size_t>(INT32_MAX, SIZE_MAX / sizeof(PresetRecord*));
+        if (capacity_ >= limit) return false;
+        int64_t wanted = capacity_ < 8 ? 8 : (int64_t)capacity_ + capacity_ / 2;
+        if (wanted > limit) wanted = limit;
+        PresetRecord** grown = (PresetRecord**)realloc(items_, sizeof(PresetRecord*) * (size_t)wanted);
+        if (!grown) {
+            wanted = (int64_t)capacity_ + 1;
+            grown = (PresetRecord**)realloc(items_, sizeof(PresetRecord*) * (size_t)wanted);
+        }
         if (!grown) return false;
         items_ = grown;
-        ++capacity_;
+        capacity_ = (int32_t)wanted;
     }
     items_[count_++] = record;
     return true;
@@ -177,16 +188,12 @@ int32_t PresetList::highestId(int32_t floor) const {
 }
 
 void PresetList::sort() {
-    // Insertion sort: stable, in place, and the list is short and mostly sorted.
-    for (int32_t i = 1; i < count_; ++i) {
-        PresetRecord* record = items_[i];
-        int32_t j = i;
-        while (j > 0 && comparePresets(*items_[j - 1], *record) > 0) {
-            items_[j] = items_[j - 1];
-            --j;
-        }
-        items_[j] = record;
-    }
+    // Stable: records that compare equal keep their order. A merge sort, so
+    // that a large library out of order sorts in n log n.
+    if (count_ < 2) return;
+    std::stable_sort(items_, items_ + count_, [](const PresetRecord* a, const PresetRecord* b) {
+        return comparePresets(*a, *b) < 0;
+    });
 }
 
 void PresetList::swap(PresetList& other) {
@@ -412,6 +419,9 @@ PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path
     FileScan scan;
     if (!path || !path[0] || !files.fileExists(path)) return scan;
     scan.exists = true;
+    // The whole file at once where the platform can: a large library is
+    // then read in one go instead of one file access per key.
+    ProfileBulkRead bulk(files, path);
     char identity[kIdentityReadSize];
     files.readString(path, kPluginSection, "CLSID", identity, sizeof identity);
     scan.identity = identity;
@@ -425,17 +435,17 @@ PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path
     int pluginSections = 0;
     for (const std::string& name : files.sectionNames(path)) {
         const int number = presetSectionNumber(name);
-        if (number > 0) {
-            if (contains(scan.sections, number))
-                ++scan.repeatedPresets;
-            else
-                scan.sections.push_back(number);
-        } else if (presetTextEqualFolded(name.c_str(), kPluginSection)) {
+        if (number > 0)
+            scan.sections.push_back(number);
+        else if (presetTextEqualFolded(name.c_str(), kPluginSection))
             ++pluginSections;
-        }
     }
     scan.repeatedPlugin = pluginSections > 1 ? pluginSections - 1 : 0;
+    // A number listed twice is a section hidden behind the first of its name.
     std::sort(scan.sections.begin(), scan.sections.end());
+    const size_t listed = scan.sections.size();
+    scan.sections.erase(std::unique(scan.sections.begin(), scan.sections.end()), scan.sections.end());
+    scan.repeatedPresets = (int)(listed - scan.sections.size());
 
     char section[32];
     char versionText[kPresetVersionReadSize];
@@ -560,51 +570,62 @@ bool PresetModel::copyAside(ProfileFile& files, const char* path, std::string& c
     return true;
 }
 
+PresetModel::PresetCounts PresetModel::countCopies(const std::vector<StoredPreset>& list) {
+    PresetCounts counts;
+    for (const StoredPreset& p : list) ++counts[p];
+    return counts;
+}
+
+int PresetModel::countIn(const PresetCounts& counts, const StoredPreset& p) {
+    auto found = counts.find(p);
+    return found == counts.end() ? 0 : found->second;
+}
+
 int PresetModel::presetsLostFromFile(const FileScan& scan) const {
+    const PresetCounts fileCount = countCopies(scan.presets);
     int lost = 0;
-    std::vector<StoredPreset> seen;
-    for (const StoredPreset& p : stored_) {
-        if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
-        seen.push_back(p);
-        const int before = (int)std::count(stored_.begin(), stored_.end(), p);
-        const int now = (int)std::count(scan.presets.begin(), scan.presets.end(), p);
-        if (before > now) lost += before - now;
+    for (const auto& entry : countCopies(stored_)) {
+        const int now = countIn(fileCount, entry.first);
+        if (entry.second > now) lost += entry.second - now;
     }
     return lost;
 }
 
 void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result, bool deletions) {
-    auto countOf = [](const std::vector<StoredPreset>& list, const StoredPreset& p) {
-        return (int)std::count(list.begin(), list.end(), p);
-    };
-    auto liveCount = [this](const StoredPreset& p) {
-        int n = 0;
-        for (int32_t i = 0; i < live_->count(); ++i)
-            if (StoredPreset::of(*live_->at(i)) == p) ++n;
-        return n;
-    };
+    // Copies of each preset: as this model last read or wrote the file, as
+    // the file holds it now, and in the live list.
+    const PresetCounts storedCount = countCopies(stored_), fileCount = countCopies(scan.presets);
+    PresetCounts liveCount;
+    for (int32_t i = 0; i < live_->count(); ++i) ++liveCount[StoredPreset::of(*live_->at(i))];
     // Presets another editor removed (or changed) since this one last read or
     // wrote the file go here too, as long as they are unchanged here; ones it
     // stored are taken in. Counting copies keeps equal presets apart.
-    std::vector<StoredPreset> seen;
-    const std::vector<StoredPreset> none;
-    for (const StoredPreset& p : deletions ? stored_ : none) {
-        if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
-        seen.push_back(p);
-        int surplus = countOf(stored_, p) - countOf(scan.presets, p);
-        for (int32_t i = live_->count() - 1; i >= 0 && surplus > 0; --i) {
-            if (!(StoredPreset::of(*live_->at(i)) == p)) continue;
-            if (liveCount(p) <= countOf(scan.presets, p)) break;
-            live_->erase(i);
-            --surplus;
-        }
+    // Of each preset fewer copies in the file than stored: as many of its
+    // last copies in the live list go as the file lost, leaving at least as
+    // many as the file holds. A damaged file deletes nothing.
+    PresetCounts toErase;
+    for (const auto& entry : storedCount) {
+        if (!deletions) break;
+        const int inFile = countIn(fileCount, entry.first);
+        const int surplus = entry.second - inFile;
+        const int spare = countIn(liveCount, entry.first) - inFile;
+        const int erase = surplus < spare ? surplus : spare;
+        if (erase > 0) toErase[entry.first] = erase;
     }
-    seen.clear();
+    for (int32_t i = live_->count() - 1; i >= 0 && !toErase.empty(); --i) {
+        const StoredPreset p = StoredPreset::of(*live_->at(i));
+        auto found = toErase.find(p);
+        if (found == toErase.end()) continue;
+        live_->erase(i);
+        --liveCount[p];
+        if (--found->second == 0) toErase.erase(found);
+    }
+    std::set<StoredPreset> seen;
     for (const StoredPreset& p : scan.presets) {
-        if (std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
-        seen.push_back(p);
-        int missing = countOf(scan.presets, p) - countOf(stored_, p);
-        while (missing-- > 0 && liveCount(p) < countOf(scan.presets, p)) {
+        if (!seen.insert(p).second) continue;
+        const int inFile = countIn(fileCount, p);
+        int missing = inFile - countIn(storedCount, p);
+        while (missing-- > 0 && countIn(liveCount, p) < inFile) {
             PresetRecord* record = createPresetRecord();
             if (!record) break;
             record->data = copyText(p.data.c_str());
@@ -615,6 +636,7 @@ void PresetModel::mergeFromFile(const FileScan& scan, PresetSaveResult& result, 
                 destroyPresetRecord(record);
                 break;
             }
+            ++liveCount[p];
             ++result.pickedUp;
         }
     }
@@ -638,16 +660,28 @@ bool PresetModel::isStorable(const PresetRecord& record) {
            checkPresetText(record.bank) != PresetTextProblem::Reserved;
 }
 
-bool PresetModel::writePresetSection(ProfileFile& files, int number, const PresetRecord& record,
-                                     const char* path) {
+ProfileFile::Section PresetModel::presetSectionOf(int number, const PresetRecord& record) {
+    // Name, bank and data are written so that they read back exactly as they
+    // are (presetTextForFile); the version is a plain number.
     char section[32];
     presetSectionName(section, sizeof section, number);
     char version[16];
     snprintf(version, sizeof version, "%d", (int)record.version);
-    return writeKey(files, path, section, "Version", version) &&
-           writeExactKey(files, path, section, "Name", record.name) &&
-           writeExactKey(files, path, section, "Bank", record.bank) &&
-           writeExactKey(files, path, section, "Data", record.data ? record.data : "");
+    ProfileFile::Section out;
+    out.name = section;
+    out.keys = {{"Version", version},
+                {"Name", presetTextForFile(record.name)},
+                {"Bank", presetTextForFile(record.bank)},
+                {"Data", presetTextForFile(record.data ? record.data : "")}};
+    return out;
+}
+
+bool PresetModel::writePresetSection(ProfileFile& files, int number, const PresetRecord& record,
+                                     const char* path) {
+    const ProfileFile::Section section = presetSectionOf(number, record);
+    for (const auto& key : section.keys)
+        if (!writeKey(files, path, section.name.c_str(), key.first.c_str(), key.second.c_str())) return false;
+    return true;
 }
 
 bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const char* path,
@@ -658,23 +692,29 @@ bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const c
     // because they could not be read stay, and the numbering steps around them.
     char section[32];
     int pluginSections = 0;
+    std::vector<std::string> removed;
     for (const std::string& name : files.sectionNames(path)) {
         if (presetTextEqualFolded(name.c_str(), kPluginSection)) ++pluginSections;
         const int number = presetSectionNumber(name);
         if (number <= 0 || contains(keep, number)) continue;
         presetSectionName(section, sizeof section, number);
-        if (!files.deleteSection(path, section)) return false;
+        removed.push_back(section);
     }
+    if (!files.deleteSections(path, removed)) return false;
     if (pluginSections > 1 && !mergePluginSections(files, path, pluginSections)) return false;
     if (!writePluginSection(files, path, displayName_, identity, true)) return false;
     if (saveStamp) {
-        int sections = (int)keep.size();
+        int presetCount = (int)keep.size();
         for (int32_t i = 0; i < live_->count(); ++i)
-            if (isStorable(*live_->at(i))) ++sections;
-        if (!writeKey(files, path, kPluginSection, kPresetCountKey, std::to_string(sections).c_str()) ||
+            if (isStorable(*live_->at(i))) ++presetCount;
+        if (!writeKey(files, path, kPluginSection, kPresetCountKey, std::to_string(presetCount).c_str()) ||
             !writeKey(files, path, kPluginSection, kSaveStampKey, saveStamp))
             return false;
     }
+    // All sections in one go (the same keys, in the same order, as
+    // writePresetSection writes them one by one).
+    std::vector<ProfileFile::Section> sections;
+    sections.reserve((size_t)live_->count());
     int number = 1;
     for (int32_t i = 0; i < live_->count(); ++i) {
         const PresetRecord& record = *live_->at(i);
@@ -683,9 +723,9 @@ bool PresetModel::writeLibrary(ProfileFile& files, const char* identity, const c
             continue;
         }
         while (contains(keep, number)) ++number;
-        if (!writePresetSection(files, number++, record, path)) return false;
+        sections.push_back(presetSectionOf(number++, record));
     }
-    return true;
+    return files.writeSections(path, sections);
 }
 
 bool PresetModel::mergePluginSections(ProfileFile& files, const char* path, int sections) {

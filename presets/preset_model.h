@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,8 @@ public:
     // Writes one record as section "Preset<number>"; false when a write failed.
     static bool writePresetSection(ProfileFile& files, int number, const PresetRecord& record,
                                    const char* path);
+    // The section writePresetSection writes, as names and values.
+    static ProfileFile::Section presetSectionOf(int number, const PresetRecord& record);
     // Replaces every character unusable in a file name by '_', in place.
     static void sanitiseFileName(char* text);
     // The record can be written and read back as it is.
@@ -308,8 +311,18 @@ private:
             return version == other.version && name == other.name && bank == other.bank &&
                    data == other.data;
         }
+        bool operator<(const StoredPreset& other) const {
+            if (version != other.version) return version < other.version;
+            if (name != other.name) return name < other.name;
+            if (bank != other.bank) return bank < other.bank;
+            return data < other.data;
+        }
     };
     struct FileScan;
+    // Copies of each preset in a list: equal presets are told apart by count.
+    using PresetCounts = std::map<StoredPreset, int>;
+    static PresetCounts countCopies(const std::vector<StoredPreset>& list);
+    static int countIn(const PresetCounts& counts, const StoredPreset& p);
 
     FileScan scanFile(ProfileFile& files, const char* path) const;
     // Takes in what another editor stored; with `deletions`, also drops what

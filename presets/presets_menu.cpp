@@ -3,36 +3,17 @@
 // path started from the editor.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "platform/message_box.h"
 #include "presets/preset_dialogs.h"
 #include "presets/preset_library.h"
 
-namespace {
-
-// Longest top-level item text compared with a bank name (plus terminator).
-constexpr int kMenuTextSize = 255;
-
-// The submenu of a top-level item whose text is exactly `bank` (as a menu
-// text, "&" doubled), or null. Only items that carry a submenu count: a bank
-// that happens to be spelled like one of the editor's own items still gets a
-// submenu of its own.
-HMENU findBankSubmenu(HMENU popup, const char* bank) {
-    int count = GetMenuItemCount(popup);
-    for (int i = 0; i < count; ++i) {
-        char text[kMenuTextSize] = {};
-        if (GetMenuStringA(popup, (UINT)i, text, kMenuTextSize, MF_BYPOSITION) <= 0) continue;
-        if (strcmp(text, bank) != 0) continue;
-        HMENU submenu = GetSubMenu(popup, i);
-        if (submenu) return submenu;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 int PresetLibrary::buildPresetsMenu(HMENU popup) {
+    menuPresets_.clear();
     if (!popup) return 0;
     const char* currentName = currentPresetId() >= 0 ? presetName(currentPresetId()) : nullptr;
     if (currentName) {
@@ -42,32 +23,58 @@ int PresetLibrary::buildPresetsMenu(HMENU popup) {
     if (presets().empty()) return 1;
 
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-    for (int32_t i = 0; i < presets().count(); ++i) {
+    // The submenus made here, by their exact text (the "&" doubled). Only
+    // these hold presets: a bank spelled like one of the editor's own items
+    // still gets a submenu of its own.
+    std::unordered_map<std::string, HMENU> submenus;
+    const int32_t capacity = menuCapacity_;
+    menuPresets_.reserve((size_t)std::min(presets().count(), capacity));
+    int32_t shown = 0;
+    for (int32_t i = 0; i < presets().count() && (int32_t)menuPresets_.size() < capacity; ++i) {
         const PresetRecord* record = presets().at(i);
+        const UINT number = (UINT)(kMenuItemIdFirst + (int)menuPresets_.size());
         const std::string name = presetMenuText(record->name);
         HMENU holder = popup;
         if (record->bank[0] == '\0') {
-            AppendMenuA(popup, MF_STRING, (UINT_PTR)record->id, name.c_str());
+            if (!AppendMenuA(popup, MF_STRING, number, name.c_str())) continue;
         } else {
             const std::string bank = presetMenuText(record->bank);
-            holder = findBankSubmenu(popup, bank.c_str());
-            if (holder) {
-                AppendMenuA(holder, MF_STRING, (UINT_PTR)record->id, name.c_str());
+            auto found = submenus.find(bank);
+            if (found != submenus.end()) {
+                holder = found->second;
+                if (!AppendMenuA(holder, MF_STRING, number, name.c_str())) continue;
             } else {
                 holder = CreatePopupMenu();
                 if (!holder) continue;
-                AppendMenuA(holder, MF_STRING, (UINT_PTR)record->id, name.c_str());
-                if (!AppendMenuA(popup, MF_POPUP | MF_STRING, (UINT_PTR)holder, bank.c_str())) {
+                if (!AppendMenuA(holder, MF_STRING, number, name.c_str()) ||
+                    !AppendMenuA(popup, MF_POPUP | MF_STRING, (UINT_PTR)holder, bank.c_str())) {
                     DestroyMenu(holder);
                     continue;
                 }
+                submenus.emplace(bank, holder);
             }
         }
+        menuPresets_.push_back(record->id);
+        ++shown;
         if (record->id == currentPresetId())
-            CheckMenuRadioItem(holder, (UINT)record->id, (UINT)record->id, (UINT)record->id,
-                               MF_BYCOMMAND);
+            CheckMenuRadioItem(holder, number, number, number, MF_BYCOMMAND);
+    }
+    // What the menu could not hold is one click away in the Preset Manager.
+    const int32_t left = presets().count() - shown;
+    if (left > 0) {
+        AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+        const std::string more = formatPresetText(
+            left == 1 ? "One more preset in the Preset Manager..." : "%d more presets in the Preset Manager...",
+            (int)left);
+        AppendMenuA(popup, MF_STRING, kCmdPresetManager, more.c_str());
     }
     return 1;
+}
+
+int32_t PresetLibrary::presetOfMenuItem(int command) const {
+    const int64_t index = (int64_t)command - kMenuItemIdFirst;
+    if (index < 0 || index >= (int64_t)menuPresets_.size()) return -1;
+    return menuPresets_[(size_t)index];
 }
 
 const char* PresetLibrary::handlePresetCommand(int command, int32_t* version) {
@@ -93,7 +100,12 @@ const char* PresetLibrary::handlePresetCommand(int command, int32_t* version) {
         saveLibrary(identity(), libraryPath());
         return nullptr;
     }
-    PresetRecord* record = findPreset(command);
+    const int32_t id = presetOfMenuItem(command);
+    return id < 0 ? nullptr : choosePreset(id, version);
+}
+
+const char* PresetLibrary::choosePreset(int32_t id, int32_t* version) {
+    PresetRecord* record = findPreset(id);
     if (!record) return nullptr;
     setCurrentPresetId(record->id);
     if (version) *version = record->version;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ProfileFile {
@@ -48,4 +49,46 @@ public:
     virtual bool makeTemporaryBeside(const char* path, std::string& temporary) = 0;
     // Puts `temporary` in the place of `path` in one step.
     virtual bool replaceFile(const char* temporary, const char* path) = 0;
+
+    // --- Whole-file steps for large libraries ---------------------------------
+    // Each does exactly what the key-at-a-time steps above would, with the
+    // same results and the same bytes in the file; the defaults are those
+    // steps. An implementation may do them at once (see win32_profile_file.h).
+
+    // Reads of `path` that follow, until endBulkRead, may be answered from
+    // one reading of the whole file. No write may come in between.
+    virtual void beginBulkRead(const char* path) { (void)path; }
+    virtual void endBulkRead() {}
+    // Removes these sections (names as sectionNames gives them, in file
+    // order, one entry per occurrence), as deleteSection of each in turn.
+    virtual bool deleteSections(const char* path, const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            if (!deleteSection(path, name.c_str())) return false;
+        return true;
+    }
+    // One section with its keys and values, in the order they are written.
+    struct Section {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> keys;
+    };
+    // Writes the sections in order, as writeString of each key in turn.
+    virtual bool writeSections(const char* path, const std::vector<Section>& sections) {
+        for (const Section& section : sections)
+            for (const auto& key : section.keys)
+                if (!writeString(path, section.name.c_str(), key.first.c_str(), key.second.c_str()))
+                    return false;
+        return true;
+    }
+};
+
+// Bulk reading of one file for as long as it lives.
+class ProfileBulkRead {
+public:
+    ProfileBulkRead(ProfileFile& files, const char* path) : files_(files) { files_.beginBulkRead(path); }
+    ~ProfileBulkRead() { files_.endBulkRead(); }
+    ProfileBulkRead(const ProfileBulkRead&) = delete;
+    ProfileBulkRead& operator=(const ProfileBulkRead&) = delete;
+
+private:
+    ProfileFile& files_;
 };

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "presets/win32_profile_bulk.h"
+
 bool presetFolderOf(const char* path, char* folder, size_t size) {
     if (!path) return false;
     const char* slash = strrchr(path, '\\');
@@ -24,11 +26,15 @@ bool Win32ProfileFile::readString(const char* path, const char* section, const c
     if (!value || size == 0) return false;
     value[0] = '\0';
     if (size < 2) return false;
+    bool found = false;
+    if (bulk_ && bulkAnswer(path, section, key, value, size, found)) return found;
     const DWORD capacity = size > 0x7FFFFFFF ? 0x7FFFFFFF : (DWORD)size;
     // The profile functions answer a missing key with the default: two
     // different one-character defaults tell a missing key from any value.
+    countProfileCall();
     GetPrivateProfileStringA(section, key, "\x01", value, capacity, path);
     if (strcmp(value, "\x01") != 0) return true;
+    countProfileCall();
     GetPrivateProfileStringA(section, key, "\x02", value, capacity, path);
     if (strcmp(value, "\x02") != 0) return true;
     value[0] = '\0';
@@ -37,17 +43,24 @@ bool Win32ProfileFile::readString(const char* path, const char* section, const c
 
 bool Win32ProfileFile::writeString(const char* path, const char* section, const char* key,
                                    const char* value) {
+    countProfileCall();
     return WritePrivateProfileStringA(section, key, value, path) != 0;
 }
 
 bool Win32ProfileFile::deleteSection(const char* path, const char* section) {
+    countProfileCall();
     return WritePrivateProfileStringA(section, nullptr, nullptr, path) != 0;
 }
 
 std::vector<std::string> Win32ProfileFile::sectionNames(const char* path) {
+    if (bulk_) {
+        const std::vector<std::string>* known = bulkSectionNames(*bulk_, path);
+        if (known) return *known;
+    }
     std::vector<std::string> names;
     std::vector<char> buffer(4096);
     for (;;) {
+        countProfileCall();
         const DWORD got = GetPrivateProfileSectionNamesA(buffer.data(), (DWORD)buffer.size(), path);
         // A list that did not fit comes back as size - 2.
         if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) {

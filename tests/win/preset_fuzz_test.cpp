@@ -639,7 +639,7 @@ std::vector<Preset> plainPresets(const PresetLibrary& library) {
     return all;
 }
 
-std::vector<Preset> presetsOf(const PresetLibrary& library) {
+std::vector<Preset> presetsOf(const PresetModel& library) {
     std::vector<Preset> all;
     for (int32_t i = 0; i < library.presets().count(); ++i) all.push_back(presetOf(*library.presets().at(i)));
     return all;
@@ -758,6 +758,7 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
     ASSERT_FALSE(libraryStamp.bytes.empty());
     const DWORD started = GetTickCount();
     int imported = 0, refused = 0, exactFiles = 0, exactRecords = 0, questions = 0, saves = 0, huge = 0;
+    int compared = 0;
     size_t largest = 0;
 
     for (int file = 0; file < files;) {
@@ -790,6 +791,20 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
                 ASSERT_TRUE(writeFileBytes(path, f.bytes)) << where;
             }
             const std::set<std::string> listing = folderListing(folder.path());
+
+            // Reading the file's bytes at once gives exactly what the profile
+            // functions give key by key: every fourth file read both ways.
+            if (!f.directory && !f.missing && !hugeFile && file % 4 == 0) {
+                Win32ProfileFile keyByKey;
+                keyByKey.setBulkSteps(false);
+                Win32ProfileFile whole;
+                PresetModel slow(kPresetDisplayName), fast(kPresetDisplayName);
+                const int slowUnreadable = slow.readFile(keyByKey, path.c_str());
+                const int fastUnreadable = fast.readFile(whole, path.c_str());
+                ASSERT_EQ(slowUnreadable, fastUnreadable) << where;
+                ASSERT_EQ(presetsOf(slow), presetsOf(fast)) << where;
+                ++compared;
+            }
 
             log.messages.clear();
             log.questions.clear();
@@ -917,6 +932,7 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
            seed, files, exactFiles, exactRecords, huge, (unsigned long)(GetTickCount() - started), imported, refused, questions,
            saves, (unsigned long)largest, library->presets().count());
     EXPECT_GT(exactFiles, files / 3);
+    EXPECT_GT(compared, files / 5);
     EXPECT_GT(refused, files / 20);
     EXPECT_GT(questions, 0);
 }

@@ -228,3 +228,58 @@ TEST_F(PresetEditorTest, NamesTypedWithQuotesOrBlanksComeBackAsTyped) {
     for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(kOwnValues[i], plugin.value(i)) << i;
     EXPECT_TRUE(boxes.messages.empty());
 }
+
+TEST_F(PresetEditorTest, ChoosingAPresetWhoseIdIsACommandsNumberAppliesThatPreset) {
+    // 6999 presets in the bank Bulk, then Target and Adder at the top level:
+    // read in file order they take the ids 3501 to 10499, then 10500 and
+    // 10501, the numbers of "Preset Manager..." and "Add Preset...".
+    plugin.closeEditor();
+    constexpr const char* kAdderData = "10,200,-200,2,30,250,-300,0,1,50,300,0,0,5";
+    constexpr int32_t kAdderValues[kNumParams] = {10, 200, -200, 2, 30, 250, -300, 0, 1, 50, 300, 0, 0, 5};
+    std::string text = std::string("[Plug-in]\r\nPluginName=") + kPresetDisplayName + "\r\nCLSID=" +
+                       kPresetIdentity + "\r\nDefaultPreset=1\r\n";
+    auto section = [&](int number, const std::string& name, const char* bank, const char* data) {
+        text += "[Preset" + std::to_string(number) + "]\r\nVersion=3\r\nName=" + name + "\r\nBank=" +
+                bank + "\r\nData=" + data + "\r\n";
+    };
+    for (int i = 1; i <= 6999; ++i) section(i, "b" + std::to_string(10000 + i), "Bulk", kKickData);
+    section(7000, "Target", "", kVocalData);
+    section(7001, "Adder", "", kAdderData);
+    ASSERT_TRUE(writeFileBytes(file, text));
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+    ASSERT_TRUE(plugin.openEditor());
+    plugin.tick();
+
+    struct Case {
+        const char* what;
+        std::vector<UINT> keys;
+        const int32_t* values;
+    };
+    const Case cases[] = {
+        // Add Preset..., Preset Manager..., Bulk, Adder.
+        {"Adder, id 10501", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, kAdderValues},
+        // Adder is current now: Add Preset..., Update Preset: Adder...,
+        // Preset Manager..., Bulk, Adder, Target.
+        {"Target, id 10500", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, kVocalValues},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugin.setAll(kOwnValues);
+        std::string opened;
+        Script script;
+        script.keys(c.keys).then([&]() {
+            // Runs only if something modal opened instead of the preset applying.
+            std::vector<HWND> dialogs = presetui::threadWindows("#32770");
+            if (dialogs.empty()) return false;
+            opened = presetui::windowText(dialogs.front());
+            presetui::press(dialogs.front(), IDCANCEL);
+            return true;
+        });
+        script.start();
+        plugin.press(kIdPresetsButton);
+        script.stop();
+        EXPECT_EQ("", opened);
+        for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(c.values[i], plugin.value(i)) << i;
+    }
+    EXPECT_TRUE(boxes.messages.empty());
+}

@@ -4,7 +4,9 @@
 // add and new-bank dialogs it opens.
 #include "presetui_driver.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace presetui;
 
@@ -400,7 +402,7 @@ TEST_F(PresetManagerTest, DoubleClickOnAPresetLeavesWithItsId) {
     EXPECT_EQ(byName("Snare")->id, chosen);
     EXPECT_TRUE(boxes.messages.empty());
     // What the editor does with the result.
-    EXPECT_STREQ("20,301,-300,1,25,120,-401,0,2,100,200,0,0,10", library->handlePresetCommand(chosen));
+    EXPECT_STREQ("20,301,-300,1,25,120,-401,0,2,100,200,0,0,10", library->choosePreset(chosen));
     EXPECT_EQ(chosen, library->currentPresetId());
 }
 
@@ -453,7 +455,7 @@ TEST_F(PresetManagerTest, DoubleClickWithUnsavedChangesAsksFirst) {
         if (c.chosen) {
             EXPECT_EQ(byName("Kick")->id, result);
             // What the editor then applies.
-            EXPECT_STREQ(kKickData, library->handlePresetCommand(result));
+            EXPECT_STREQ(kKickData, library->choosePreset(result));
             EXPECT_EQ(byName("Kick")->id, library->currentPresetId());
         } else {
             EXPECT_EQ(0, result);
@@ -567,7 +569,7 @@ TEST_F(PresetManagerTest, DoubleClickOnAPresetAddedHereAnsweredNoNamesNoRecord) 
     ASSERT_EQ(1u, boxes.messages.size());
     EXPECT_EQ("Save changes before exiting the Preset Manager?", boxes.messages[0].text);
     EXPECT_EQ(nullptr, byName("Hat"));
-    EXPECT_EQ(nullptr, library->handlePresetCommand(chosen));
+    EXPECT_EQ(nullptr, library->choosePreset(chosen));
     EXPECT_EQ(original, readFileBytes(libraryFile));
 }
 
@@ -686,6 +688,62 @@ TEST_F(PresetManagerTest, MovesToRootToANewBankAndToAnotherBank) {
               order());
     EXPECT_EQ("Kick", stored("Preset5", "Name"));
     EXPECT_EQ("", stored("Preset5", "Bank"));
+}
+
+TEST_F(PresetManagerTest, MovingIntoABankNeverRunsAFixedCommandWhateverTheBanksFirstId) {
+    // 1499 presets in Alpha take the ids 3501 to 4999, so the first (and
+    // only) presets of Bass and Cello have the ids 5000 and 5001: the numbers
+    // of "to Root" and "to New Bank...".
+    library->presets().clear();
+    for (int i = 1; i <= 1499; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "a%04d", i);
+        add(name, "Alpha");
+    }
+    ASSERT_EQ(kCmdMoveToRoot, add("Bass 1", "Bass"));
+    ASSERT_EQ(kCmdMoveToNewBank, add("Cello 1", "Cello"));
+    library->sortPresets();
+    struct Case {
+        const char* preset;  // right-clicked
+        const char* target;  // the bank item chosen: the last one of the submenu
+        const char* submenu;
+    };
+    const Case cases[] = {
+        {"Cello 1", "Bass", "to Root|to New Bank...|-|Alpha|Bass"},
+        {"Bass 1", "Cello", "to Root|to New Bank...|-|Alpha|Cello"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        std::string submenu, bankAfter, otherDialog;
+        Script script;
+        script.onDialog(managerTitle(), [&](HWND) { rightClickNode(tree(), node(c.preset)); })
+            .onMenu([&](HMENU menu) { submenu = describeMenu(readMenu(GetSubMenu(menu, 5))); })
+            // Move Preset, then the fourth item of its submenu.
+            .keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN,
+                   VK_RETURN})
+            .then([&]() {
+                if (!menuWindows().empty()) return false;
+                for (HWND d : threadWindows("#32770"))
+                    if (d != manager()) {
+                        otherDialog = windowText(d);
+                        press(d, IDCANCEL);
+                        return true;
+                    }
+                // Moved, or (wrongly) sent to the top level.
+                return strcmp(byName(c.preset)->bank, c.target) == 0 || !byName(c.preset)->bank[0];
+            })
+            .then([&]() {
+                if (!threadWindows("#32770").empty() && threadWindows("#32770").size() > 1) return false;
+                bankAfter = byName(c.preset)->bank;
+                press(manager(), IDC_PM_CANCEL);
+                return true;
+            });
+        runManager(script);
+        EXPECT_EQ(c.submenu, submenu);
+        EXPECT_EQ(c.target, bankAfter);
+        EXPECT_EQ("", otherDialog);
+        EXPECT_TRUE(boxes.messages.empty());
+    }
 }
 
 TEST_F(PresetManagerTest, AmpersandsShowAsStoredInTheTreeMenusAndDialogs) {

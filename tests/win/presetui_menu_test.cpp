@@ -2,6 +2,10 @@
 // back from it, and the add dialog started from the editor.
 #include "presetui_driver.h"
 
+#include <cstdio>
+#include <functional>
+#include <set>
+
 using namespace presetui;
 
 namespace {
@@ -90,7 +94,7 @@ TEST_F(PresetsMenuTest, CheckMarkIsARadioMarkOnTheCurrentPresetOnly) {
     ASSERT_EQ(5u, items.size());
     ASSERT_EQ(2u, items[4].submenu.size());
     EXPECT_EQ(kCmdUpdatePreset, (int)items[1].id);
-    EXPECT_EQ((UINT)byName("Kick")->id, items[4].submenu[0].id);
+    EXPECT_EQ(byName("Kick")->id, library->presetOfMenuItem((int)items[4].submenu[0].id));
     EXPECT_FALSE(items[4].submenu[0].checked);
     EXPECT_TRUE(items[4].submenu[1].checked);
     EXPECT_TRUE(items[4].submenu[1].radio);
@@ -113,25 +117,137 @@ TEST_F(PresetsMenuTest, UpdateItemAndQuestionHoldTheWholeLongestName) {
 TEST_F(PresetsMenuTest, ChoosingAPresetMakesItCurrentAndHandsOutItsData) {
     const int32_t kick = add("Kick", "Drums", "0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", 7);
     add("Vocal", "");
+    library->sortPresets();
+    EditorPopup popup;
+    library->buildPresetsMenu(popup.menu);
+    const std::vector<MenuEntry> items = readMenu(popup.menu);
+    ASSERT_EQ(5u, items.size());
+    ASSERT_EQ(1u, items[3].submenu.size());
+    const int kickItem = (int)items[3].submenu[0].id;
     int32_t version = -5;
-    const char* data = library->handlePresetCommand(kick, &version);
+    const char* data = library->handlePresetCommand(kickItem, &version);
     ASSERT_NE(nullptr, data);
     EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", data);
     EXPECT_EQ(7, version);
     EXPECT_EQ(kick, library->currentPresetId());
 
     // Choosing it again hands out the same values and keeps it current.
-    EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", library->handlePresetCommand(kick));
+    EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", library->handlePresetCommand(kickItem));
     EXPECT_EQ(kick, library->currentPresetId());
 
-    // Nothing chosen, the editor's own items and an id of no record change nothing.
-    for (int command : {0, -1, kCmdAddPreset, kCmdPresetManager, 9999, kPresetIdBase}) {
+    // Nothing chosen, the editor's own items, a preset's own id and a number
+    // past the menu's items change nothing.
+    for (int command : {0, -1, kCmdAddPreset, kCmdPresetManager, 9999, kPresetIdBase, (int)kick,
+                        kMenuItemIdFirst + 2, kMenuItemIdFirst - 1}) {
         SCOPED_TRACE(command);
         EXPECT_EQ(nullptr, library->handlePresetCommand(command));
         EXPECT_EQ(kick, library->currentPresetId());
     }
     EXPECT_TRUE(boxes.messages.empty());
     EXPECT_FALSE(fileExists(libraryFile));
+}
+
+TEST_F(PresetsMenuTest, NoPresetItemSharesANumberWithACommandAtAnyLibrarySize) {
+    // Preset ids run from 3501 over every fixed command number: 5000 and 5001
+    // ("to Root", "to New Bank...") at the 1500th preset, the editor's 10500
+    // to 10505 at the 7000th; adds and imports in a session climb further.
+    // Every tenth preset at the top level, the others in banks of 50.
+    const int kCount = 7010;
+    for (int i = 0; i < kCount; ++i) {
+        char name[32], bank[32], data[64];
+        snprintf(name, sizeof name, "P%05d", i + 1);
+        if (i % 10 == 0)
+            bank[0] = '\0';
+        else
+            snprintf(bank, sizeof bank, "Bank %03d", i / 50);
+        snprintf(data, sizeof data, "%d,0,0,0,0,0,0,0,0,0,0,0,0,0", i + 1);
+        add(name, bank, data);
+    }
+    ASSERT_EQ(kCmdMoveToRoot, byName("P01500")->id);
+    ASSERT_EQ(kCmdPresetManager, byName("P07000")->id);
+    ASSERT_EQ(kCmdAddPreset, byName("P07001")->id);
+    library->sortPresets();
+    library->setCurrentPresetId(byName("P07001")->id);
+
+    EditorPopup popup;
+    ASSERT_EQ(1, library->buildPresetsMenu(popup.menu));
+    const std::vector<MenuEntry> items = readMenu(popup.menu);
+    std::set<UINT> fixed = {1, 2, (UINT)kCmdMoveToRoot, (UINT)kCmdMoveToNewBank};
+    for (UINT id = 1500; id <= 1514; ++id) fixed.insert(id);
+    for (UINT id = 10500; id <= 10505; ++id) fixed.insert(id);
+    std::set<UINT> numbers;
+    int shown = 0;
+    int wrong = 0;
+    std::function<void(const std::vector<MenuEntry>&, size_t)> walk =
+        [&](const std::vector<MenuEntry>& entries, size_t first) {
+            for (size_t i = first; i < entries.size(); ++i) {
+                const MenuEntry& e = entries[i];
+                if (!e.submenu.empty()) {
+                    walk(e.submenu, 0);
+                    continue;
+                }
+                if (e.text == "-") continue;
+                ++shown;
+                // Each preset item: a number of its own, no command's, that
+                // hands out exactly this preset.
+                const PresetRecord* record = byName(e.text.c_str());
+                const char* data = library->handlePresetCommand((int)e.id);
+                if (fixed.count(e.id) || !numbers.insert(e.id).second || !record || !data ||
+                    strcmp(data, record->data) != 0 || library->currentPresetId() != record->id) {
+                    if (++wrong <= 5) ADD_FAILURE() << e.text << " has the number " << e.id;
+                }
+            }
+        };
+    // Past the editor's own items and the update item, above the separator.
+    size_t separator = 0;
+    while (separator < items.size() && items[separator].text != "-") ++separator;
+    walk(items, separator + 1);
+    EXPECT_EQ(kCount, shown);
+    EXPECT_EQ(0, wrong);
+    EXPECT_TRUE(boxes.messages.empty());
+}
+
+TEST_F(PresetsMenuTest, AMenuThatCannotHoldEveryPresetLeadsToThePresetManager) {
+    add("Kick", "Drums", "1,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    add("Snare", "Drums", "2,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    add("Pad", "Synth", "3,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    const int32_t vocal = add("Vocal", "", "4,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    add("Bass", "", "5,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    library->sortPresets();
+    library->setCurrentPresetId(vocal);
+    library->setMenuCapacity(3);
+    EditorPopup popup;
+    library->buildPresetsMenu(popup.menu);
+    const std::vector<MenuEntry> items = readMenu(popup.menu);
+    // The first three in sorted order; the current preset is past them, so
+    // no item carries the check, and its update is still offered.
+    EXPECT_EQ(
+        "Add Preset...|Update Preset: Vocal...|Preset Manager...|-|Drums{Kick|Snare}|Synth{Pad}|-|"
+        "2 more presets in the Preset Manager...",
+        describeMenu(items));
+    ASSERT_EQ(8u, items.size());
+    EXPECT_EQ((UINT)kCmdPresetManager, items[7].id);
+    const struct {
+        UINT id;
+        const char* data;
+    } shown[] = {{items[4].submenu[0].id, "1,0,0,0,0,0,0,0,0,0,0,0,0,0"},
+                 {items[4].submenu[1].id, "2,0,0,0,0,0,0,0,0,0,0,0,0,0"},
+                 {items[5].submenu[0].id, "3,0,0,0,0,0,0,0,0,0,0,0,0,0"}};
+    for (const auto& item : shown) {
+        SCOPED_TRACE(item.data);
+        EXPECT_STREQ(item.data, library->handlePresetCommand((int)item.id));
+    }
+    // Past the three numbers nothing is handed out.
+    EXPECT_EQ(nullptr, library->handlePresetCommand(kMenuItemIdFirst + 3));
+
+    library->setCurrentPresetId(vocal);
+    library->setMenuCapacity(4);
+    EditorPopup wider;
+    library->buildPresetsMenu(wider.menu);
+    EXPECT_EQ(
+        "Add Preset...|Update Preset: Vocal...|Preset Manager...|-|Drums{Kick|Snare}|Synth{Pad}|Bass|-|"
+        "One more preset in the Preset Manager...",
+        describeMenu(readMenu(wider.menu)));
 }
 
 TEST_F(PresetsMenuTest, UpdateAnsweredYesStoresTheEditorsSettingsWithVersion3AndSaves) {
