@@ -97,6 +97,12 @@ Loaded loadAddSave(const std::string& start, bool bulk, int added, const Names& 
     out.saved = model.saveLibrary(files, kIdentity, file.c_str()).status;
     out.saveCalls = files.profileCalls() - out.loadCalls;
     out.bytes = readFileBytes(file);
+    // Every save writes a stamp of its own; the rest must match byte for byte.
+    const size_t stamp = out.bytes.find("\r\nSaveStamp=");
+    if (stamp != std::string::npos) {
+        const size_t from = stamp + 12, end = out.bytes.find("\r\n", from);
+        out.bytes.replace(from, (end == std::string::npos ? out.bytes.size() : end) - from, "(stamp)");
+    }
     return out;
 }
 
