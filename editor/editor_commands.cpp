@@ -1,10 +1,8 @@
 // The command row (Bypass, Undo, the two setups and their menu, Reset, the
 // presets menu, Help), the first-tick initialisation, the preset-data answer
-// for the library, and the routing of WM_COMMAND from every child.
-//
-// Two ways of writing control values, and the host sees the difference:
-// setControlValue reports each change (Reset, presets), applySilently only
-// stores the values in both forms (Undo, setups).
+// for the library, and the routing of WM_COMMAND from every child. What the
+// commands do to the values is the session's (plugin/editor_session.h); here
+// they meet the window.
 #include <windows.h>
 
 #include <cstdio>
@@ -44,17 +42,6 @@ int trackUnder(HMENU menu, HWND button, HWND owner) {
 
 }  // namespace
 
-void GateEditor::applySilently(const int32_t* values) {
-    for (int32_t i = 0; i < kNumParams; ++i) gate->setControl(i, values[i]);
-}
-
-void GateEditor::exchangeWithCurrent(int32_t* values) {
-    int32_t current[kNumParams];
-    for (int32_t i = 0; i < kNumParams; ++i) current[i] = gate->getControl(i);
-    applySilently(values);
-    for (int32_t i = 0; i < kNumParams; ++i) values[i] = current[i];
-}
-
 void GateEditor::toggleBypass() {
     const bool state = !gate->bypassed();
     gate->setBypass(state);
@@ -62,45 +49,37 @@ void GateEditor::toggleBypass() {
 }
 
 void GateEditor::undo() {
-    exchangeWithCurrent(gate->editorMemory.undoControls);
+    session.undo();
     refreshControls(0);
 }
 
 void GateEditor::switchSetup() {
-    EditorMemory& memory = gate->editorMemory;
-    memory.activeSetup = 1 - memory.activeSetup;
-    exchangeWithCurrent(memory.otherSetup);
-    if (HWND button = item(kIdSetupButton)) SetWindowTextA(button, memory.activeSetup == 1 ? "Setup B" : "Setup A");
+    session.switchSetup();
+    if (HWND button = item(kIdSetupButton)) SetWindowTextA(button, session.activeSetupName());
     refreshControls(0);
 }
 
 void GateEditor::selectSetup(int32_t setup) {
-    markUndo(kUndoTagCommand);
-    EditorMemory& memory = gate->editorMemory;
-    if (memory.activeSetup != setup) {
-        memory.activeSetup = setup;
-        exchangeWithCurrent(memory.otherSetup);
-    }
-    if (HWND button = item(kIdSetupButton)) SetWindowTextA(button, setup == 1 ? "Setup B" : "Setup A");
+    session.selectSetup(setup);
+    if (HWND button = item(kIdSetupButton)) SetWindowTextA(button, session.activeSetupName());
     refreshControls(0);
 }
 
 void GateEditor::copyFromOtherSetup() {
-    markUndo(kUndoTagCommand);
-    applySilently(gate->editorMemory.otherSetup);
+    session.copyFromOtherSetup();
     refreshControls(0);
 }
 
 void GateEditor::runSetupMenu() {
     HMENU menu = CreatePopupMenu();
     if (menu) {
-        const bool onA = gate->editorMemory.activeSetup == 0;
+        const bool onA = session.activeSetup() == 0;
         AppendMenuA(menu, MF_STRING, kMenuSetupA, "Setup A");
         AppendMenuA(menu, MF_STRING, kMenuSetupB, "Setup B");
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuA(menu, MF_STRING, kMenuCopyToOther, onA ? "Copy to B" : "Copy to A");
         AppendMenuA(menu, MF_STRING, kMenuCopyFromOther, onA ? "Copy from B" : "Copy from A");
-        CheckMenuRadioItem(menu, 0, 2, (UINT)gate->editorMemory.activeSetup, MF_BYPOSITION);
+        CheckMenuRadioItem(menu, 0, 2, (UINT)session.activeSetup(), MF_BYPOSITION);
 
         switch (trackUnder(menu, item(kIdSetupButton), window)) {
         case kMenuSetupA:
@@ -110,7 +89,7 @@ void GateEditor::runSetupMenu() {
             selectSetup(1);
             break;
         case kMenuCopyToOther:
-            for (int32_t i = 0; i < kNumParams; ++i) gate->editorMemory.otherSetup[i] = gate->getControl(i);
+            session.copyToOtherSetup();
             break;
         case kMenuCopyFromOther:
             copyFromOtherSetup();
@@ -125,22 +104,12 @@ void GateEditor::runSetupMenu() {
 }
 
 void GateEditor::resetControls() {
-    markUndo(kUndoTagCommand);
-    for (int32_t i = 0; i < kNumParams; ++i) applyOnce(controlIdOfParameter(i), editorDefault(i));
+    session.reset(GetTickCount(), GetFocus());
     refreshControls(0);
 }
 
 void GateEditor::applyPresetData(const char* text) {
-    int32_t values[kNumParams];
-    const int count = readPresetValues(text, values);
-    // A text without a single number is no preset: nothing changes. Numbers
-    // missing at the end (a shorter text) take their defaults, so a preset
-    // always gives the same settings whatever was set before.
-    if (count == 0) return;
-    for (int32_t i = count; i < kNumParams; ++i) values[i] = editorDefault(i);
-    markUndo(kUndoTagCommand);
-    for (int32_t i = 0; i < kNumParams; ++i) applyOnce(controlIdOfParameter(i), values[i]);
-    refreshControls(0);
+    if (session.applyPresetText(text, GetTickCount(), GetFocus())) refreshControls(0);
 }
 
 void GateEditor::runPresetsMenu() {
@@ -190,19 +159,14 @@ LRESULT GateEditor::onGetPresetData(WPARAM wParam) {
     char** field = reinterpret_cast<char**>(wParam);
     if (!field) return 0;
     char* text = allocatePresetText(1023);  // 1024 bytes with the terminator
-    if (text) {
-        int32_t v[kNumParams];
-        for (int32_t i = 0; i < kNumParams; ++i) v[i] = gate->getControl(i);
-        formatPresetValues(v, text, 1024);
-    }
+    if (text) session.currentPresetText(text, 1024);
     *field = text;
     return 0;
 }
 
 void GateEditor::onFirstTick() {
     firstTick = false;
-    markUndo(kUndoTagCommand);
-    for (int32_t i = 0; i < kNumParams; ++i) gate->editorMemory.otherSetup[i] = gate->getControl(i);
+    session.start();
     HWND bypass = item(kIdBypassButton);
     if (bypass && GetFocus() == bypass)
         if (HWND threshold = item(kIdThresholdSlider)) SetFocus(threshold);
