@@ -44,7 +44,9 @@ void GateEditor::holdGesture(int id) {
 
 void GateEditor::releaseGesture(int id) { session.release(parameterOfControlId(id), id); }
 
-void GateEditor::endIdleRuns() { session.endIdleRuns(GetTickCount(), GetFocus(), runIdleMs()); }
+void GateEditor::endIdleRuns() {
+    if (session.anyRun()) session.endIdleRuns(GetTickCount(), GetFocus(), runIdleMs());
+}
 
 void GateEditor::endAllGestures() { session.endAll(); }
 

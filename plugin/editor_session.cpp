@@ -176,6 +176,12 @@ void EditorSession::endIdleRuns(uint32_t now, const void* focus, uint32_t idleMs
             closeGesture(i);
 }
 
+bool EditorSession::anyRun() const {
+    for (const Gesture& g : gestures)
+        if (g.kind == kGestureRun) return true;
+    return false;
+}
+
 void EditorSession::endAll() {
     for (int32_t i = 0; i < kNumParams; ++i) closeGesture(i, false);
 }

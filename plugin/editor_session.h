@@ -108,6 +108,8 @@ public:
     // Ends the runs whose last step lies idleMs or longer before now, or
     // whose focus is no longer the one given.
     void endIdleRuns(uint32_t now, const void* focus, uint32_t idleMs);
+    // Whether any run is open (only then is there anything to end idle).
+    bool anyRun() const;
     // Ends every bracket (the window is going); a latency change waits for
     // the next dispatcher request.
     void endAll();

@@ -468,6 +468,7 @@ TEST(EditorSession, GestureBrackets) {
         for (const GestureStep& s : c.script) play(rig, s);
         EXPECT_EQ(c.calls, rig.calls()) << c.what;
         EXPECT_EQ(c.open, rig.session.gestureKind(kThreshold)) << c.what;
+        EXPECT_EQ(c.open == EditorSession::kGestureRun, rig.session.anyRun()) << c.what;
     }
 }
 
