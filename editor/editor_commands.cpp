@@ -5,42 +5,11 @@
 // they meet the window.
 #include <windows.h>
 
-#include <cstdio>
-
 #include "controls/kit_messages.h"
+#include "editor/editor_menus.h"
 #include "editor/gate_editor.h"
-#include "platform/message_box.h"
 #include "plugin/gate_effect.h"
 #include "presets/preset_library.h"
-
-namespace {
-
-constexpr const char* kHelpFailure = "Unable to open the Corvane:qv Gate help file:\n%s";
-constexpr UINT kHtmlHelpDisplayTopic = 0;  // HH_DISPLAY_TOPIC
-
-typedef HWND(WINAPI* HtmlHelpProc)(HWND caller, LPCSTR file, UINT command, DWORD_PTR data);
-
-// HTML Help lives in hhctrl.ocx; it is loaded on the first use and stays
-// loaded, since the help window it opens keeps running code from it.
-HWND openHtmlHelp(HWND caller, const char* path) {
-    static HtmlHelpProc htmlHelp = nullptr;
-    if (!htmlHelp) {
-        HMODULE module = LoadLibraryA("hhctrl.ocx");
-        if (module) htmlHelp = reinterpret_cast<HtmlHelpProc>(reinterpret_cast<void*>(GetProcAddress(module, "HtmlHelpA")));
-    }
-    return htmlHelp ? htmlHelp(caller, path, kHtmlHelpDisplayTopic, 0) : nullptr;
-}
-
-// Shows a popup under a button (at its window's left + 1, bottom - 1) and
-// returns the chosen command, 0 for none.
-int trackUnder(HMENU menu, HWND button, HWND owner) {
-    RECT place = {0, 0, 0, 0};
-    if (button) GetWindowRect(button, &place);
-    return (int)TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, place.left + 1,
-                               place.bottom - 1, 0, owner, nullptr);
-}
-
-}  // namespace
 
 void GateEditor::toggleBypass() {
     const bool state = !gate->bypassed();
@@ -71,33 +40,21 @@ void GateEditor::copyFromOtherSetup() {
 }
 
 void GateEditor::runSetupMenu() {
-    HMENU menu = CreatePopupMenu();
-    if (menu) {
-        const bool onA = session.activeSetup() == 0;
-        AppendMenuA(menu, MF_STRING, kMenuSetupA, "Setup A");
-        AppendMenuA(menu, MF_STRING, kMenuSetupB, "Setup B");
-        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuA(menu, MF_STRING, kMenuCopyToOther, onA ? "Copy to B" : "Copy to A");
-        AppendMenuA(menu, MF_STRING, kMenuCopyFromOther, onA ? "Copy from B" : "Copy from A");
-        CheckMenuRadioItem(menu, 0, 2, (UINT)session.activeSetup(), MF_BYPOSITION);
-
-        switch (trackUnder(menu, item(kIdSetupButton), window)) {
-        case kMenuSetupA:
-            selectSetup(0);
-            break;
-        case kMenuSetupB:
-            selectSetup(1);
-            break;
-        case kMenuCopyToOther:
-            session.copyToOtherSetup();
-            break;
-        case kMenuCopyFromOther:
-            copyFromOtherSetup();
-            break;
-        default:
-            break;
-        }
-        DestroyMenu(menu);
+    switch (chooseSetupCommand(window, item(kIdSetupButton), session.activeSetup())) {
+    case kMenuSetupA:
+        selectSetup(0);
+        break;
+    case kMenuSetupB:
+        selectSetup(1);
+        break;
+    case kMenuCopyToOther:
+        session.copyToOtherSetup();
+        break;
+    case kMenuCopyFromOther:
+        copyFromOtherSetup();
+        break;
+    default:
+        break;
     }
     // The arrow acts on the press; the click this release reports is ignored.
     if (HWND arrow = item(kIdSetupArrow)) SendMessageA(arrow, BTNM_RELEASE, 0, 0);
@@ -126,7 +83,7 @@ void GateEditor::runPresetsMenu() {
         AppendMenuA(menu, MF_STRING, kCmdPresetManager, "Preset Manager...");
         if (presets) presets->buildPresetsMenu(menu);
 
-        int command = trackUnder(menu, item(kIdPresetsButton), window);
+        int command = trackMenuUnder(menu, item(kIdPresetsButton), window);
         if (command > 0 && presets && !closed) {
             if (command == kCmdPresetManager)
                 command = presets->showPresetManager();
@@ -146,14 +103,7 @@ void GateEditor::runPresetsMenu() {
     if (HWND button = item(kIdPresetsButton)) SendMessageA(button, BTNM_RELEASE, 0, 0);
 }
 
-void GateEditor::showHelp() {
-    char path[MAX_PATH + 32];
-    findHelpFile(path, sizeof(path));
-    if (openHtmlHelp(window, path)) return;
-    char message[sizeof(path) + 64];
-    std::snprintf(message, sizeof(message), kHelpFailure, path);
-    pluginMessageBox(window, message, "Error", MB_OK | MB_ICONEXCLAMATION);
-}
+void GateEditor::showHelp() { showHelpFile(window); }
 
 LRESULT GateEditor::onGetPresetData(WPARAM wParam) {
     char** field = reinterpret_cast<char**>(wParam);
