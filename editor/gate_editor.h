@@ -118,7 +118,7 @@ public:
     // applies it with a host report; ids of no parameter are ignored.
     virtual void setControlValue(int id, int32_t value);
 
-    // Records the undo step for an edit of control id (see editor_binding.cpp).
+    // Records the undo step for an edit of control id (EditorSession::markUndo).
     void markUndo(int32_t id);
     // Ends every gesture still open towards the host (window closing).
     void endAllGestures();
