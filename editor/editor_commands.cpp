@@ -1,59 +1,15 @@
 // The command row (Bypass, Undo, the two setups and their menu, Reset, the
 // presets menu, Help), the first-tick initialisation, the preset-data answer
-// for the library, and the routing of WM_COMMAND from every child.
-//
-// Two ways of writing control values, and the host sees the difference:
-// setControlValue reports each change (Reset, presets), applySilently only
-// stores the values in both forms (Undo, setups).
+// for the library, and the routing of WM_COMMAND from every child. What the
+// commands do to the values is the session's (plugin/editor_session.h); here
+// they meet the window.
 #include <windows.h>
 
-#include <cstdio>
-
 #include "controls/kit_messages.h"
+#include "editor/editor_menus.h"
 #include "editor/gate_editor.h"
-#include "platform/message_box.h"
 #include "plugin/gate_effect.h"
 #include "presets/preset_library.h"
-
-namespace {
-
-constexpr const char* kHelpFailure = "Unable to open the Corvane:qv Gate help file:\n%s";
-constexpr UINT kHtmlHelpDisplayTopic = 0;  // HH_DISPLAY_TOPIC
-
-typedef HWND(WINAPI* HtmlHelpProc)(HWND caller, LPCSTR file, UINT command, DWORD_PTR data);
-
-// HTML Help lives in hhctrl.ocx; it is loaded on the first use and stays
-// loaded, since the help window it opens keeps running code from it.
-HWND openHtmlHelp(HWND caller, const char* path) {
-    static HtmlHelpProc htmlHelp = nullptr;
-    if (!htmlHelp) {
-        HMODULE module = LoadLibraryA("hhctrl.ocx");
-        if (module) htmlHelp = reinterpret_cast<HtmlHelpProc>(reinterpret_cast<void*>(GetProcAddress(module, "HtmlHelpA")));
-    }
-    return htmlHelp ? htmlHelp(caller, path, kHtmlHelpDisplayTopic, 0) : nullptr;
-}
-
-// Shows a popup under a button (at its window's left + 1, bottom - 1) and
-// returns the chosen command, 0 for none.
-int trackUnder(HMENU menu, HWND button, HWND owner) {
-    RECT place = {0, 0, 0, 0};
-    if (button) GetWindowRect(button, &place);
-    return (int)TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, place.left + 1,
-                               place.bottom - 1, 0, owner, nullptr);
-}
-
-}  // namespace
-
-void GateEditor::applySilently(const int32_t* values) {
-    for (int32_t i = 0; i < kNumParams; ++i) gate->setControl(i, values[i]);
-}
-
-void GateEditor::exchangeWithCurrent(int32_t* values) {
-    int32_t current[kNumParams];
-    for (int32_t i = 0; i < kNumParams; ++i) current[i] = gate->getControl(i);
-    applySilently(values);
-    for (int32_t i = 0; i < kNumParams; ++i) values[i] = current[i];
-}
 
 void GateEditor::toggleBypass() {
     const bool state = !gate->bypassed();
@@ -62,85 +18,55 @@ void GateEditor::toggleBypass() {
 }
 
 void GateEditor::undo() {
-    exchangeWithCurrent(gate->editorMemory.undoControls);
+    session.undo();
     refreshControls(0);
 }
 
 void GateEditor::switchSetup() {
-    EditorMemory& memory = gate->editorMemory;
-    memory.activeSetup = 1 - memory.activeSetup;
-    exchangeWithCurrent(memory.otherSetup);
-    if (HWND button = item(kIdSetupButton)) SetWindowTextA(button, memory.activeSetup == 1 ? "Setup B" : "Setup A");
+    session.switchSetup();
+    if (HWND button = item(kIdSetupButton)) SetWindowTextA(button, session.activeSetupName());
     refreshControls(0);
 }
 
 void GateEditor::selectSetup(int32_t setup) {
-    markUndo(kUndoTagCommand);
-    EditorMemory& memory = gate->editorMemory;
-    if (memory.activeSetup != setup) {
-        memory.activeSetup = setup;
-        exchangeWithCurrent(memory.otherSetup);
-    }
-    if (HWND button = item(kIdSetupButton)) SetWindowTextA(button, setup == 1 ? "Setup B" : "Setup A");
+    session.selectSetup(setup);
+    if (HWND button = item(kIdSetupButton)) SetWindowTextA(button, session.activeSetupName());
     refreshControls(0);
 }
 
 void GateEditor::copyFromOtherSetup() {
-    markUndo(kUndoTagCommand);
-    applySilently(gate->editorMemory.otherSetup);
+    session.copyFromOtherSetup();
     refreshControls(0);
 }
 
 void GateEditor::runSetupMenu() {
-    HMENU menu = CreatePopupMenu();
-    if (menu) {
-        const bool onA = gate->editorMemory.activeSetup == 0;
-        AppendMenuA(menu, MF_STRING, kMenuSetupA, "Setup A");
-        AppendMenuA(menu, MF_STRING, kMenuSetupB, "Setup B");
-        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuA(menu, MF_STRING, kMenuCopyToOther, onA ? "Copy to B" : "Copy to A");
-        AppendMenuA(menu, MF_STRING, kMenuCopyFromOther, onA ? "Copy from B" : "Copy from A");
-        CheckMenuRadioItem(menu, 0, 2, (UINT)gate->editorMemory.activeSetup, MF_BYPOSITION);
-
-        switch (trackUnder(menu, item(kIdSetupButton), window)) {
-        case kMenuSetupA:
-            selectSetup(0);
-            break;
-        case kMenuSetupB:
-            selectSetup(1);
-            break;
-        case kMenuCopyToOther:
-            for (int32_t i = 0; i < kNumParams; ++i) gate->editorMemory.otherSetup[i] = gate->getControl(i);
-            break;
-        case kMenuCopyFromOther:
-            copyFromOtherSetup();
-            break;
-        default:
-            break;
-        }
-        DestroyMenu(menu);
+    switch (chooseSetupCommand(window, item(kIdSetupButton), session.activeSetup())) {
+    case kMenuSetupA:
+        selectSetup(0);
+        break;
+    case kMenuSetupB:
+        selectSetup(1);
+        break;
+    case kMenuCopyToOther:
+        session.copyToOtherSetup();
+        break;
+    case kMenuCopyFromOther:
+        copyFromOtherSetup();
+        break;
+    default:
+        break;
     }
     // The arrow acts on the press; the click this release reports is ignored.
     if (HWND arrow = item(kIdSetupArrow)) SendMessageA(arrow, BTNM_RELEASE, 0, 0);
 }
 
 void GateEditor::resetControls() {
-    markUndo(kUndoTagCommand);
-    for (int32_t i = 0; i < kNumParams; ++i) applyOnce(controlIdOfParameter(i), editorDefault(i));
+    session.reset(GetTickCount(), GetFocus());
     refreshControls(0);
 }
 
 void GateEditor::applyPresetData(const char* text) {
-    int32_t values[kNumParams];
-    const int count = readPresetValues(text, values);
-    // A text without a single number is no preset: nothing changes. Numbers
-    // missing at the end (a shorter text) take their defaults, so a preset
-    // always gives the same settings whatever was set before.
-    if (count == 0) return;
-    for (int32_t i = count; i < kNumParams; ++i) values[i] = editorDefault(i);
-    markUndo(kUndoTagCommand);
-    for (int32_t i = 0; i < kNumParams; ++i) applyOnce(controlIdOfParameter(i), values[i]);
-    refreshControls(0);
+    if (session.applyPresetText(text, GetTickCount(), GetFocus())) refreshControls(0);
 }
 
 void GateEditor::runPresetsMenu() {
@@ -157,7 +83,7 @@ void GateEditor::runPresetsMenu() {
         AppendMenuA(menu, MF_STRING, kCmdPresetManager, "Preset Manager...");
         if (presets) presets->buildPresetsMenu(menu);
 
-        const int command = trackUnder(menu, item(kIdPresetsButton), window);
+        const int command = trackMenuUnder(menu, item(kIdPresetsButton), window);
         if (command > 0 && presets && !closed) {
             // The library owns the text; it stays valid until the library changes.
             const char* data = nullptr;
@@ -183,32 +109,20 @@ void GateEditor::runPresetsMenu() {
     if (HWND button = item(kIdPresetsButton)) SendMessageA(button, BTNM_RELEASE, 0, 0);
 }
 
-void GateEditor::showHelp() {
-    char path[MAX_PATH + 32];
-    findHelpFile(path, sizeof(path));
-    if (openHtmlHelp(window, path)) return;
-    char message[sizeof(path) + 64];
-    std::snprintf(message, sizeof(message), kHelpFailure, path);
-    pluginMessageBox(window, message, "Error", MB_OK | MB_ICONEXCLAMATION);
-}
+void GateEditor::showHelp() { showHelpFile(window); }
 
 LRESULT GateEditor::onGetPresetData(WPARAM wParam) {
     char** field = reinterpret_cast<char**>(wParam);
     if (!field) return 0;
     char* text = allocatePresetText(1023);  // 1024 bytes with the terminator
-    if (text) {
-        int32_t v[kNumParams];
-        for (int32_t i = 0; i < kNumParams; ++i) v[i] = gate->getControl(i);
-        formatPresetValues(v, text, 1024);
-    }
+    if (text) session.currentPresetText(text, 1024);
     *field = text;
     return 0;
 }
 
 void GateEditor::onFirstTick() {
     firstTick = false;
-    markUndo(kUndoTagCommand);
-    for (int32_t i = 0; i < kNumParams; ++i) gate->editorMemory.otherSetup[i] = gate->getControl(i);
+    session.start();
     HWND bypass = item(kIdBypassButton);
     if (bypass && GetFocus() == bypass)
         if (HWND threshold = item(kIdThresholdSlider)) SetFocus(threshold);

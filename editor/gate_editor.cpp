@@ -63,7 +63,7 @@ bool isToolWindow(HWND window) {
 
 AEffEditor* createGateEditor(GateEffect* effect) { return new (std::nothrow) GateEditor(effect); }
 
-GateEditor::GateEditor(GateEffect* effect) : AEffEditor(effect), gate(effect), firstTick(true) {}
+GateEditor::GateEditor(GateEffect* effect) : AEffEditor(effect), gate(effect), firstTick(true), session(*effect) {}
 
 GateEditor::~GateEditor() {
     // A host that closes the effect with the editor still open (some do)
@@ -94,6 +94,7 @@ bool GateEditor::open(void* parentWindow) {
     window = CreateWindowExA(0, kEditorWindowClass, "Window", WS_CHILD | WS_VISIBLE, 0, 0, kEditorWidth,
                              kEditorHeight, static_cast<HWND>(parentWindow), nullptr, moduleInstance, nullptr);
     if (window) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    session.setWindowOpen(window != nullptr);
 
     background = loadSkinBitmap(moduleInstance, kSkinBackground, &palette);
     for (int i = 0; i < kEditorImageCount; ++i) images[i] = loadSkinImage(moduleInstance, kImageIds[i]);
@@ -136,6 +137,7 @@ void GateEditor::close() {
     if (window) {
         DestroyWindow(window);  // WM_DESTROY releases everything made at open
         window = nullptr;
+        session.setWindowOpen(false);
     }
     endAllGestures();
     // Without a window (a failed creation) the resources are still ours.
@@ -234,6 +236,7 @@ LRESULT GateEditor::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         // the handle must not be destroyed a second time (it may be reused).
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
         window = nullptr;
+        session.setWindowOpen(false);
         break;
     case WM_COMMAND:
         if (onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam))) return 0;

@@ -10,6 +10,7 @@
 
 #include "controls/skin.h"
 #include "plugin/audio_effect.h"
+#include "plugin/editor_session.h"
 #include "plugin/identity.h"  // kEditorWindowClass
 #include "plugin/parameters.h"
 
@@ -79,9 +80,6 @@ enum SetupMenuCommand : int {
     kMenuCopyFromOther = 10505,
 };
 
-// markUndo tag of commands: always saves, and the next control edit saves again.
-constexpr int32_t kUndoTagCommand = -2;
-
 // Editor-side indicator bitmaps, in the order the editor keeps them.
 enum IndicatorIndex : int { kLightOff, kLightDarkRed, kLightRed, kLightGreen, kLightYellow, kIndicatorCount };
 
@@ -120,7 +118,7 @@ public:
     // applies it with a host report; ids of no parameter are ignored.
     virtual void setControlValue(int id, int32_t value);
 
-    // Records the undo step for an edit of control id (see editor_binding.cpp).
+    // Records the undo step for an edit of control id (EditorSession::markUndo).
     void markUndo(int32_t id);
     // Ends every gesture still open towards the host (window closing).
     void endAllGestures();
@@ -167,29 +165,14 @@ private:
     void showHelp();
     LRESULT onGetPresetData(WPARAM wParam);
 
-    // Gestures towards the host (editor_binding.cpp): each parameter has at
-    // most one open begin/end bracket at a time.
-    enum GestureKind : int { kGestureNone, kGestureOnce, kGestureRun, kGestureHeld };
-    struct Gesture {
-        int kind;       // GestureKind
-        int owner;      // control id that opened or last continued it
-        HWND focus;     // focus window at the last step of a run
-        DWORD lastStep; // tick count of the last step of a run
-        uint32_t serial;
-    };
-    uint32_t openGesture(int32_t index, int kind, int owner);
-    // Ends the gesture open on a parameter; reportLatency: a latency change
-    // held by a Lookahead gesture is reported to the host now.
-    void closeGesture(int32_t index, bool reportLatency = true);
+    // Gestures towards the host (editor_binding.cpp): the session's, with
+    // the clock and the focus of this window system.
     void holdGesture(int id);
     void releaseGesture(int id);
     void applyValue(int id, int32_t value, int kind);
-    void endRun(int32_t index);
     void endIdleRuns();
     void applyOnce(int id, int32_t value);
 
-    void applySilently(const int32_t* values);
-    void exchangeWithCurrent(int32_t* values);
     void setLight(int id, int indicator);
     HWND item(int id) const { return GetDlgItem(window, id); }
     int32_t controlOfId(int id) const;
@@ -209,8 +192,7 @@ private:
     bool firstTick = true;
     bool firstPaint = false;
     const SkinImage* images[kEditorImageCount] = {};
-    Gesture gestures[kNumParams] = {};
-    uint32_t gestureSerial = 0;
+    EditorSession session;
 };
 
 // The editor factory the library entry registers with the effect
