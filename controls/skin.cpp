@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controls/gdi_count.h"
+#include "controls/kit_scale.h"
 
 const SkinImage* loadSkinImage(HMODULE module, int id) {
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
@@ -228,14 +229,15 @@ void composite(HDC dc, int x, int y, int width, int height, const SkinImage* sou
 }  // namespace
 
 void blendSkinImage(HDC dc, int x, int y, int width, int height, const SkinImage* image, int fade,
-                    COLORREF tint, int tintRegion) {
+                    COLORREF tint, int tintRegion, int scale) {
+    const int one = kitScaled(1, scale), two = kitScaled(2, scale), three = kitScaled(3, scale);
     TintRegion region;
     if (tintRegion == 0)
         region = {0, 0, width - 1, height - 1};
     else if (tintRegion == 2)
-        region = {1, 1, width - 3, height - 3};
+        region = {one, one, width - three, height - three};
     else
-        region = {2, 2, width - 2, height - 2};
+        region = {two, two, width - two, height - two};
     composite(dc, x, y, width, height, image, width, fade, tint, region);
 }
 
@@ -293,20 +295,41 @@ void drawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
     LineTo(dc, x2, y2);
 }
 
+void drawWideLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour, int width) {
+    if (width <= 1) {
+        drawLine(dc, x1, y1, x2, y2, colour);
+        return;
+    }
+    ScopedGdiObject<HPEN> pen(gdiCreatePen(PS_SOLID, 0, colour));
+    if (!pen) return;
+    ScopedSelect keep(dc, pen);
+    const bool across = (x2 > x1 ? x2 - x1 : x1 - x2) >= (y2 > y1 ? y2 - y1 : y1 - y2);
+    for (int k = 0; k < width; ++k) {
+        const int dx = across ? 0 : k, dy = across ? k : 0;
+        MoveToEx(dc, x1 + dx, y1 + dy, nullptr);
+        LineTo(dc, x2 + dx, y2 + dy);
+    }
+}
+
 namespace {
 
-void frame(HDC dc, const RECT* rect, COLORREF topLeft, COLORREF bottomRight) {
-    drawLine(dc, rect->left, rect->top, rect->right, rect->top, topLeft);
-    drawLine(dc, rect->left, rect->top, rect->left, rect->bottom, topLeft);
-    drawLine(dc, rect->left, rect->bottom - 1, rect->right, rect->bottom - 1, bottomRight);
-    drawLine(dc, rect->right - 1, rect->top, rect->right - 1, rect->bottom, bottomRight);
+void frame(HDC dc, const RECT* rect, COLORREF topLeft, COLORREF bottomRight, int width) {
+    for (int k = 0; k < (width < 1 ? 1 : width); ++k) {
+        const RECT r = {rect->left + k, rect->top + k, rect->right - k, rect->bottom - k};
+        drawLine(dc, r.left, r.top, r.right, r.top, topLeft);
+        drawLine(dc, r.left, r.top, r.left, r.bottom, topLeft);
+        drawLine(dc, r.left, r.bottom - 1, r.right, r.bottom - 1, bottomRight);
+        drawLine(dc, r.right - 1, r.top, r.right - 1, r.bottom, bottomRight);
+    }
 }
 
 }  // namespace
 
-void drawFocusFrame(HDC dc, const RECT* rect) { frame(dc, rect, 0x909090, 0x909090); }
+void drawFocusFrame(HDC dc, const RECT* rect, int width) { frame(dc, rect, 0x909090, 0x909090, width); }
 
-void drawEditFocusFrame(HDC dc, const RECT* rect) { frame(dc, rect, RGB(225, 0, 0), RGB(200, 0, 0)); }
+void drawEditFocusFrame(HDC dc, const RECT* rect, int width) {
+    frame(dc, rect, RGB(225, 0, 0), RGB(200, 0, 0), width);
+}
 
 void childRectInParent(HWND window, RECT* rect) {
     GetWindowRect(window, rect);

@@ -20,8 +20,6 @@ namespace {
 // user-interface threads touch it.
 int openEditors = 0;
 
-ERect editorRect = {0, 0, (int16_t)kEditorHeight, (int16_t)kEditorWidth};
-
 constexpr int kImageIds[kEditorImageCount] = {
     kImgEditFace,     kImgThumbHorizontal, kImgButtonPressed, kImgArrowPressed, kImgSetupNormal,
     kImgSetupPressed, kImgButtonNormal,    kImgArrowNormal,   kImgMeterLit,     kImgMeterUnlit,
@@ -55,6 +53,10 @@ void registerEditorClass() {
     RegisterClassA(&windowClass);  // a failure shows as a window that cannot be created
 }
 
+// Scale changes of the display (Windows 8.1 and 10 define them).
+constexpr UINT kWmDpiChanged = 0x02E0;
+constexpr UINT kWmDpiChangedAfterParent = 0x02E3;
+
 bool isToolWindow(HWND window) {
     return window && (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
 }
@@ -73,9 +75,54 @@ GateEditor::~GateEditor() {
 
 int GateEditor::openCount() { return openEditors; }
 
-bool GateEditor::getRect(ERect** rect) {
-    if (rect) *rect = &editorRect;
+bool GateEditor::getRect(ERect** out) {
+    // Closed: the size the next open gives (the user's choice, else the
+    // display's scale as the screen has it).
+    if (!window) {
+        scale = wantedSize(nullptr);
+        updateRect();
+    }
+    reportedScale = scale;
+    if (out) *out = &rect;
     return true;
+}
+
+void GateEditor::updateRect() {
+    rect.top = 0;
+    rect.left = 0;
+    rect.bottom = static_cast<int16_t>(kitScaled(kEditorHeight, scale));
+    rect.right = static_cast<int16_t>(kitScaled(kEditorWidth, scale));
+}
+
+void GateEditor::loadSkin() {
+    background = loadSkinBitmap(moduleInstance, scaledSkinId(kSkinBackground, scale), &palette);
+    for (int i = 0; i < kEditorImageCount; ++i)
+        images[i] = loadSkinImage(moduleInstance, scaledSkinId(kImageIds[i], scale));
+
+    LOGFONTA logical = {};
+    lstrcpynA(logical.lfFaceName, "Arial", LF_FACESIZE);
+    logical.lfHeight = kitScaled(12, scale);
+    logical.lfWeight = FW_NORMAL;
+    font = gdiCreateFontIndirect(&logical);
+    fontOwned = font != nullptr;
+    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+
+    for (int i = 0; i < kIndicatorCount; ++i)
+        indicators[i] = gdiLoadBitmap(moduleInstance, scaledSkinId(kIndicatorIds[i], scale));
+}
+
+void GateEditor::releaseSkin() {
+    gdiDeleteObject(background);
+    background = nullptr;
+    if (fontOwned) gdiDeleteObject(font);
+    font = nullptr;
+    fontOwned = false;
+    gdiDeleteObject(palette);
+    palette = nullptr;
+    for (HBITMAP& bitmap : indicators) {
+        gdiDeleteObject(bitmap);
+        bitmap = nullptr;
+    }
 }
 
 bool GateEditor::open(void* parentWindow) {
@@ -91,24 +138,18 @@ bool GateEditor::open(void* parentWindow) {
         registerGraphClass();
     }
 
-    window = CreateWindowExA(0, kEditorWindowClass, "Window", WS_CHILD | WS_VISIBLE, 0, 0, kEditorWidth,
-                             kEditorHeight, static_cast<HWND>(parentWindow), nullptr, moduleInstance, nullptr);
-    if (window) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    scale = wantedSize(static_cast<HWND>(parentWindow));
+    updateRect();
+    window = CreateWindowExA(0, kEditorWindowClass, "Window", WS_CHILD | WS_VISIBLE, 0, 0, rect.right, rect.bottom,
+                             static_cast<HWND>(parentWindow), nullptr, moduleInstance, nullptr);
+    if (window) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        kitSetScale(window, scale);
+    }
 
-    background = loadSkinBitmap(moduleInstance, kSkinBackground, &palette);
-    for (int i = 0; i < kEditorImageCount; ++i) images[i] = loadSkinImage(moduleInstance, kImageIds[i]);
-
-    LOGFONTA logical = {};
-    lstrcpynA(logical.lfFaceName, "Arial", LF_FACESIZE);
-    logical.lfHeight = 12;
-    logical.lfWeight = FW_NORMAL;
-    font = gdiCreateFontIndirect(&logical);
-    fontOwned = font != nullptr;
-    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-
+    loadSkin();
     if (window) createControls();
 
-    for (int i = 0; i < kIndicatorCount; ++i) indicators[i] = gdiLoadBitmap(moduleInstance, kIndicatorIds[i]);
     setLight(kIdClipLightL, kLightOff);
     setLight(kIdClipLightR, kLightOff);
     // What the lights show now; the next tick brings them to the counters.
@@ -125,6 +166,12 @@ bool GateEditor::open(void* parentWindow) {
     refreshMeters();
     if (window) SetTimer(window, kMeterTimerId, kMeterTimerMs, nullptr);
     firstPaint = true;
+    // The host sized its frame from effEditGetRect; the window on this
+    // display came out at another size.
+    if (window && reportedScale != 0 && reportedScale != scale && hostCanResize()) {
+        reportedScale = scale;
+        gate->sizeWindow(rect.right, rect.bottom);
+    }
     return true;
 }
 
@@ -157,17 +204,7 @@ void GateEditor::update() { refreshControls(0); }
 void GateEditor::postUpdate() { updateFlag.store(1, std::memory_order_relaxed); }
 
 void GateEditor::destroyResources() {
-    gdiDeleteObject(background);
-    background = nullptr;
-    if (fontOwned) gdiDeleteObject(font);
-    font = nullptr;
-    fontOwned = false;
-    gdiDeleteObject(palette);
-    palette = nullptr;
-    for (HBITMAP& bitmap : indicators) {
-        gdiDeleteObject(bitmap);
-        bitmap = nullptr;
-    }
+    releaseSkin();
     if (presetsMenuClosed) {
         // The presets menu or one of the preset dialogs runs further up the
         // stack and still works on the library: end the dialogs, and leave
@@ -196,11 +233,12 @@ LRESULT GateEditor::onEraseBackground(HDC dc) {
         ScopedMemoryDC memory(dc);
         if (memory) {
             ScopedSelect keep(memory, background);
-            BitBlt(dc, 0, 0, kEditorWidth, kSkinHeight, memory, 0, 0, SRCCOPY);
-            // The window is two rows taller than the skin: repeat its last
-            // row so that the bottom edge shows no seam.
-            for (int y = kSkinHeight; y < kEditorHeight; ++y)
-                BitBlt(dc, 0, y, kEditorWidth, 1, memory, 0, kSkinHeight - 1, SRCCOPY);
+            const int width = kitScaled(kEditorWidth, scale), skinHeight = kitScaled(kSkinHeight, scale);
+            BitBlt(dc, 0, 0, width, skinHeight, memory, 0, 0, SRCCOPY);
+            // The window is two rows (at 100 %) taller than the skin: repeat
+            // its last row so that the bottom edge shows no seam.
+            for (int y = skinHeight; y < kitScaled(kEditorHeight, scale); ++y)
+                BitBlt(dc, 0, y, width, 1, memory, 0, skinHeight - 1, SRCCOPY);
         }
     }
     return 1;
@@ -223,6 +261,7 @@ LRESULT GateEditor::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, kMeterTimerId);
+        kitClearScale(hwnd);
         endAllGestures();  // a drag or run cut off by the window's end
         destroyResources();
         break;
@@ -259,6 +298,17 @@ LRESULT GateEditor::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         // A click on the panel itself abandons a typed value.
         if (activeInlineEdit) DestroyWindow(activeInlineEdit);
         break;
+    case WM_RBUTTONUP:
+        // Only the background: every control takes its own clicks.
+        runSizeMenu(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return 0;
+    case kWmDpiChanged:
+        // The host passes on its frame's scale change (wParam: the new dpi).
+        followDisplay(LOWORD(wParam));
+        return 0;
+    case kWmDpiChangedAfterParent:
+        followDisplay(displayDpiOf(hwnd));
+        return 0;
     default:
         break;
     }
