@@ -1,4 +1,6 @@
-// The editor at each of its sizes, through the real DLL: effEditGetRect and
+// The editor at each of its sizes, through the real DLL, in a host that is
+// aware of the display's scale (scripts/wine-dpi-run.sh runs this program
+// again at 144 and 192 dpi): effEditGetRect and
 // the window, all 42 controls at their scaled places (the same as the ones
 // the skin's art was drawn around), meters and lights drawn at the size, a
 // slider drag and an edit field's double click by real mouse input at
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -25,6 +28,17 @@ using namespace editortest;
 namespace {
 
 constexpr const char* kSizeKey = "Software\\Corvane\\qv Gate";
+
+// The host is aware of the display's scale: it sees device pixels.
+const bool dpiAware = [] {
+    typedef BOOL(WINAPI * AwareProc)();
+    AwareProc aware = reinterpret_cast<AwareProc>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDPIAware")));
+    return aware && aware();
+}();
+
+// The size that following the display gives here.
+int followSize() { return editorSizeForDpi(displayDpiOf(nullptr)); }
 
 // The user's size choice for a test, and what was there before afterwards.
 class SizeChoice {
@@ -75,6 +89,8 @@ private:
 // The host's frame (and the window it sits in) large enough for the editor,
 // so that every point of it can be clicked.
 void fitFrame(HWND frame, int width, int height) {
+    width = std::max(width, kitScaled(506, 200));
+    height = std::max(height, kitScaled(316, 200));
     HWND top = GetParent(frame);
     SetWindowPos(top, nullptr, 100, 100, width + 8, height + 8, SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(frame, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -463,6 +479,24 @@ const char* kFollowing =
 
 }  // namespace
 
+TEST(EditorSizeDisplay, TheHostSeesTheDisplaysScale) {
+    EXPECT_TRUE(dpiAware);
+    const char* expected = std::getenv("GATE_EXPECT_DPI");
+    const int dpi = expected ? std::atoi(expected) : 96;
+    EXPECT_EQ(dpi, displayDpiOf(nullptr));
+    // Following the display, the editor opens at the size for it.
+    Instance plugin;
+    ERect* rect = nullptr;
+    plugin.dispatch(effEditGetRect, 0, 0, &rect);
+    EXPECT_EQ(kitScaled(506, editorSizeForDpi(dpi)), rect->right);
+    ASSERT_TRUE(plugin.openEditor());
+    EXPECT_EQ(dpi, displayDpiOf(plugin.main));
+    RECT client;
+    GetClientRect(plugin.main, &client);
+    EXPECT_EQ(kitScaled(506, editorSizeForDpi(dpi)), client.right);
+    EXPECT_EQ(kitScaled(316, editorSizeForDpi(dpi)), client.bottom);
+}
+
 TEST_F(SizeMenu, RightClickOnTheBackgroundOnly) {
     Instance plugin;
     ASSERT_TRUE(plugin.openEditor());
@@ -482,6 +516,7 @@ TEST_F(SizeMenu, RightClickOnTheBackgroundOnly) {
 }
 
 TEST_F(SizeMenu, AChosenSizeIsRememberedAndTheHostAskedForIt) {
+    if (followSize() == 150) SizeChoice::set(100);  // so that 150 % is a change
     Instance plugin;
     hostSizing().canSize = true;
     ASSERT_TRUE(plugin.openEditor());
@@ -522,17 +557,17 @@ TEST_F(SizeMenu, AChosenSizeIsRememberedAndTheHostAskedForIt) {
     GetClientRect(second.main, &client);
     EXPECT_EQ(759, client.right);
 
-    // Back to following the display (96 dpi here: 100 %).
+    // Back to following the display.
     sizeMenu(plugin, {5, 230}, chooseSize(0));
     EXPECT_EQ(0, SizeChoice::read());
     GetClientRect(plugin.main, &client);
-    EXPECT_EQ(506, client.right);
-    EXPECT_EQ(316, client.bottom);
+    EXPECT_EQ(kitScaled(506, followSize()), client.right);
+    EXPECT_EQ(kitScaled(316, followSize()), client.bottom);
 }
 
 TEST_F(SizeMenu, AHostThatCannotOrWillNotResizeGetsTheSizeAtTheNextOpen) {
     for (bool canSize : {false, true}) {
-        SizeChoice::remove();
+        SizeChoice::set(100);
         hostSizing() = HostSizing();
         hostSizing().canSize = canSize;
         hostSizing().accept = false;  // refuses when it can
@@ -541,8 +576,8 @@ TEST_F(SizeMenu, AHostThatCannotOrWillNotResizeGetsTheSizeAtTheNextOpen) {
         fitFrame(plugin.frame, 506, 316);
         SetForegroundWindow(GetAncestor(plugin.frame, GA_ROOT));
         // A host that cannot resize is told at once; one that can is asked.
-        EXPECT_EQ(canSize ? kFollowing
-                          : "Editor size{*Follow the display|-|100 %|125 %|150 %|175 %|200 %|-|"
+        EXPECT_EQ(canSize ? "Editor size{Follow the display|-|*100 %|125 %|150 %|175 %|200 %}"
+                          : "Editor size{Follow the display|-|*100 %|125 %|150 %|175 %|200 %|-|"
                             "~A new size shows when the editor is next opened}",
                   sizeMenu(plugin, {5, 150}, {VK_ESCAPE, VK_ESCAPE}))
             << canSize;
@@ -575,7 +610,7 @@ TEST_F(SizeMenu, FollowsTheDisplaysScaleWhileOpen) {
     ASSERT_TRUE(plugin.openEditor());
     RECT client;
     GetClientRect(plugin.main, &client);
-    EXPECT_EQ(506, client.right);  // 96 dpi
+    EXPECT_EQ(kitScaled(506, followSize()), client.right);
     // The host passes on its frame's move to a monitor at 144 dpi, then 120 dpi.
     SendMessageA(plugin.main, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144), 0);
     GetClientRect(plugin.main, &client);
@@ -587,13 +622,14 @@ TEST_F(SizeMenu, FollowsTheDisplaysScaleWhileOpen) {
     SendMessageA(plugin.main, 0x02E0, MAKEWPARAM(110, 110), 0);
     GetClientRect(plugin.main, &client);
     EXPECT_EQ(506, client.right);  // nearest at or below
-    ASSERT_EQ(3u, hostSizing().requests.size());
+    ASSERT_EQ(followSize() == 150 ? 2u : 3u, hostSizing().requests.size());
     // A chosen size stays, whatever the display does.
+    const size_t asked = hostSizing().requests.size();
     SizeChoice::set(175);
     SendMessageA(plugin.main, 0x02E0, MAKEWPARAM(192, 192), 0);
     GetClientRect(plugin.main, &client);
     EXPECT_EQ(506, client.right);
-    EXPECT_EQ(3u, hostSizing().requests.size());
+    EXPECT_EQ(asked, hostSizing().requests.size());
 }
 
 TEST(EditorSizeRules, SizeForTheDisplaysScale) {
