@@ -635,7 +635,7 @@ def draw_captions(c):
         pixel_caption(c, "clip", "CLIP", left + (gap - width) // 2, CONTROLS["clip_l"][1] + P(2), CAPTION_SOFT)
     else:
         x, y, w, h = CONTROLS["clip_l"]
-        caption(c, "clip", "CLIP", font(NARROW_BOLD, P(7)), left + gap / 2.0, y + h - P(1), "center",
+        caption(c, "clip", "CLIP", font(NARROW_BOLD, P(6)), left + gap / 2.0, y + h - P(2), "center",
                 colour=CAPTION_SOFT, emboss=0.45)
 
 
