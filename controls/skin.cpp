@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "controls/gdi_count.h"
+#include "controls/inflate.h"
 #include "controls/kit_scale.h"
 
 const SkinImage* loadSkinImage(HMODULE module, int id) {
@@ -144,6 +145,55 @@ HBITMAP loadSkinBitmap(HMODULE module, int id, HPALETTE* palette) {
     }
     // Without an out parameter nobody would own the palette.
     if (made && !palette) gdiDeleteObject(made);
+    return bitmap;
+}
+
+uint8_t* loadPackedResource(HMODULE module, int id, size_t* size) {
+    if (size) *size = 0;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
+    if (!found) return nullptr;
+    HGLOBAL loaded = LoadResource(module, found);
+    const uint8_t* data = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+    const size_t stored = SizeofResource(module, found);
+    const size_t unpacked = packedSize(data, stored);
+    if (unpacked == 0) return nullptr;
+    uint8_t* out = static_cast<uint8_t*>(malloc(unpacked));
+    if (!out) return nullptr;
+    if (!unpack(data, stored, out, unpacked)) {
+        free(out);
+        return nullptr;
+    }
+    if (size) *size = unpacked;
+    return out;
+}
+
+SkinImage* loadPackedSkinImage(HMODULE module, int id, int width, int height) {
+    size_t size = 0;
+    uint8_t* data = loadPackedResource(module, id, &size);
+    if (data && (width <= 0 || height <= 0 || size != static_cast<size_t>(width) * height * 4)) {
+        free(data);
+        data = nullptr;
+    }
+    return reinterpret_cast<SkinImage*>(data);
+}
+
+HBITMAP loadPackedSkinBitmap(HMODULE module, int id) {
+    size_t size = 0;
+    uint8_t* dib = loadPackedResource(module, id, &size);
+    if (!dib) return nullptr;
+    HBITMAP bitmap = nullptr;
+    const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
+    if (size >= sizeof(BITMAPINFOHEADER) && header->biSize == sizeof(BITMAPINFOHEADER) && header->biBitCount == 24 &&
+        header->biCompression == BI_RGB && header->biWidth > 0 && header->biHeight != 0) {
+        const int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+        const size_t stride = (static_cast<size_t>(header->biWidth) * 3 + 3) & ~static_cast<size_t>(3);
+        if (size - sizeof(BITMAPINFOHEADER) >= stride * height) {
+            ScopedWindowDC screen(nullptr);
+            bitmap = gdiCreateDIBitmap(screen, header, CBM_INIT, dib + sizeof(BITMAPINFOHEADER),
+                                       reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS);
+        }
+    }
+    free(dib);
     return bitmap;
 }
 

@@ -70,6 +70,17 @@ void drawEditFocusFrame(HDC dc, const RECT* rect, int width = 1);
 // Resource id of a skin bitmap or image at an editor size: the 100 % id
 // itself, else size x 100 + id (15103: the skin at 150 %).
 constexpr int scaledSkinId(int id, int scale) { return scale == 100 ? id : scale * 100 + id; }
+
+// The art of the larger sizes is stored packed (RCDATA, controls/inflate.h).
+// loadPackedResource: the unpacked bytes in a buffer the caller frees with
+// free(), and their count; null when the resource is missing or damaged.
+uint8_t* loadPackedResource(HMODULE module, int id, size_t* size);
+// A packed skin image of width x height pixels (its size checked), freed
+// with free().
+SkinImage* loadPackedSkinImage(HMODULE module, int id, int width, int height);
+// A packed 24-bit bitmap (its packed DIB), made compatible with the screen
+// like loadSkinBitmap does; deleted with gdiDeleteObject.
+HBITMAP loadPackedSkinBitmap(HMODULE module, int id);
 void childRectInParent(HWND window, RECT* rect);
 
 // Copies the part of the skin under a child window into dc at (0, 0): how a

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <new>
 
 #include "controls/gdi_count.h"
@@ -24,6 +25,13 @@ constexpr int kImageIds[kEditorImageCount] = {
     kImgEditFace,     kImgThumbHorizontal, kImgButtonPressed, kImgArrowPressed, kImgSetupNormal,
     kImgSetupPressed, kImgButtonNormal,    kImgArrowNormal,   kImgMeterLit,     kImgMeterUnlit,
     kImgSmallButton,  kImgWideButtonNormal, kImgWideButtonPressed, kImgThumbTall, kImgThumbShort,
+};
+
+// Width and height of each image at 100 % (the larger sizes' images are
+// each of these scaled).
+constexpr int kImageSizes[kEditorImageCount][2] = {
+    {40, 21}, {29, 16}, {76, 21}, {15, 21}, {61, 21}, {61, 21}, {76, 21}, {15, 21},
+    {12, 152}, {12, 152}, {40, 21}, {50, 21}, {50, 21}, {16, 29}, {18, 13},
 };
 
 constexpr int kIndicatorIds[kIndicatorCount] = {kBmpLightOff, kBmpLightDarkRed, kBmpLightRed, kBmpLightGreen,
@@ -95,9 +103,20 @@ void GateEditor::updateRect() {
 }
 
 void GateEditor::loadSkin() {
-    background = loadSkinBitmap(moduleInstance, scaledSkinId(kSkinBackground, scale), &palette);
-    for (int i = 0; i < kEditorImageCount; ++i)
-        images[i] = loadSkinImage(moduleInstance, scaledSkinId(kImageIds[i], scale));
+    // The 100 % art is used in place; the larger sizes' is stored packed
+    // and unpacked here, into buffers the editor owns while the window exists.
+    if (scale == 100) {
+        background = loadSkinBitmap(moduleInstance, kSkinBackground, &palette);
+        for (int i = 0; i < kEditorImageCount; ++i) images[i] = loadSkinImage(moduleInstance, kImageIds[i]);
+    } else {
+        background = loadPackedSkinBitmap(moduleInstance, scaledSkinId(kSkinBackground, scale));
+        for (int i = 0; i < kEditorImageCount; ++i) {
+            ownedImages[i] = loadPackedSkinImage(moduleInstance, scaledSkinId(kImageIds[i], scale),
+                                                 kitScaled(kImageSizes[i][0], scale),
+                                                 kitScaled(kImageSizes[i][1], scale));
+            images[i] = ownedImages[i];
+        }
+    }
 
     LOGFONTA logical = {};
     lstrcpynA(logical.lfFaceName, "Arial", LF_FACESIZE);
@@ -108,7 +127,8 @@ void GateEditor::loadSkin() {
     if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
     for (int i = 0; i < kIndicatorCount; ++i)
-        indicators[i] = gdiLoadBitmap(moduleInstance, scaledSkinId(kIndicatorIds[i], scale));
+        indicators[i] = scale == 100 ? gdiLoadBitmap(moduleInstance, kIndicatorIds[i])
+                                     : loadPackedSkinBitmap(moduleInstance, scaledSkinId(kIndicatorIds[i], scale));
 }
 
 void GateEditor::releaseSkin() {
@@ -122,6 +142,11 @@ void GateEditor::releaseSkin() {
     for (HBITMAP& bitmap : indicators) {
         gdiDeleteObject(bitmap);
         bitmap = nullptr;
+    }
+    for (int i = 0; i < kEditorImageCount; ++i) {
+        free(ownedImages[i]);
+        ownedImages[i] = nullptr;
+        images[i] = nullptr;
     }
 }
 

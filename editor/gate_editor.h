@@ -226,6 +226,7 @@ private:
     bool firstTick = true;
     bool firstPaint = false;
     const SkinImage* images[kEditorImageCount] = {};
+    SkinImage* ownedImages[kEditorImageCount] = {};  // the unpacked images of a larger size
     int scale = 100;     // size of the window in percent (kSkinSizes)
     ERect rect = {0, 0, (int16_t)kEditorHeight, (int16_t)kEditorWidth};  // what effEditGetRect hands out
     int followedDpi = 0;  // the display's dpi last reported by a scale change while open (0: none)

@@ -23,6 +23,7 @@ import os
 import random
 import struct
 import sys
+import zlib
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
@@ -1081,7 +1082,8 @@ def write_file(path, data):
         f.write(data)
 
 
-def write_bmp24(path, canvas):
+def bmp24_bytes(canvas):
+    """A 24-bit BMP file of the canvas."""
     w, h = canvas.w, canvas.h
     row_bytes = (w * 3 + 3) & ~3
     pixels = bytearray()
@@ -1094,7 +1096,11 @@ def write_bmp24(path, canvas):
         pixels += row
     info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
-    write_file(path, head + info + bytes(pixels))
+    return head + info + bytes(pixels)
+
+
+def write_bmp24(path, canvas):
+    write_file(path, bmp24_bytes(canvas))
 
 
 def write_bmp4(path, pixels, palette):
@@ -1113,12 +1119,23 @@ def write_bmp4(path, pixels, palette):
     write_file(path, head + info + pal + bytes(data))
 
 
-def write_raw(path, canvas):
+def raw_bytes(canvas):
     out = bytearray()
     for i in range(canvas.w * canvas.h):
         t = 255 - q(canvas.a[i] * 255.0)
         out += bytes((q(canvas.r[i]), q(canvas.g[i]), q(canvas.b[i]), t))
-    write_file(path, bytes(out))
+    return bytes(out)
+
+
+def write_raw(path, canvas):
+    write_file(path, raw_bytes(canvas))
+
+
+def write_packed(path, data):
+    """A packed resource (controls/inflate.h): "qvZ1", the size, raw DEFLATE data. The art of the
+    larger sizes is mostly smooth gradients with a little grain, and packs to about a fifth."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+    write_file(path, b"qvZ1" + struct.pack("<I", len(data)) + packer.compress(data) + packer.flush())
 
 
 # ---------------------------------------------------------------------------
@@ -1390,24 +1407,26 @@ def main():
 
     problems = []
     scaled_rc = ["// Written by resources/make_skin.py: the artwork of the editor's larger sizes, numbered",
-                 "// size x 100 + the id at 100 % (15103 is the skin at 150 %).", ""]
+                 "// size x 100 + the id at 100 % (15103 is the skin at 150 %), each packed (controls/inflate.h):",
+                 "// a bitmap as its packed DIB (the BMP file less its 14-byte file header), an image as its",
+                 "// raw pixels.", ""]
     layout_lines = ["# Control rectangles (x, y, width, height) of the editor at each size, as",
                     "# resources/make_skin.py places its art beside them; the editor computes the same."]
     for scale in SIZES[1:]:
         set_size(scale)
         skin_s, images_s, lights_s = draw_size()
         problems += ["at %d %%: %s" % (scale, p) for p in check_captions()]
-        name = "skin_103_x%d.bmp" % scale
-        write_bmp24(os.path.join(art_dir, name), skin_s)
-        scaled_rc.append("%d BITMAP \"art/%s\"" % (scale * 100 + 103, name))
+        name = "skin_103_x%d.z" % scale
+        write_packed(os.path.join(art_dir, name), bmp24_bytes(skin_s)[14:])
+        scaled_rc.append("%d RCDATA \"art/%s\"" % (scale * 100 + 103, name))
         for rid, img in sorted(images_s.items()):
-            name = "%s_%d_x%d.raw" % (IMAGE_NAMES[rid], rid, scale)
-            write_raw(os.path.join(art_dir, name), img)
+            name = "%s_%d_x%d.z" % (IMAGE_NAMES[rid], rid, scale)
+            write_packed(os.path.join(art_dir, name), raw_bytes(img))
             scaled_rc.append("%d RCDATA \"art/%s\"" % (scale * 100 + rid, name))
         for rid, img in sorted(lights_s.items()):
-            name = "%s_%d_x%d.bmp" % (LIGHT_NAMES[rid], rid, scale)
-            write_bmp24(os.path.join(art_dir, name), img)
-            scaled_rc.append("%d BITMAP \"art/%s\"" % (scale * 100 + rid, name))
+            name = "%s_%d_x%d.z" % (LIGHT_NAMES[rid], rid, scale)
+            write_packed(os.path.join(art_dir, name), bmp24_bytes(img)[14:])
+            scaled_rc.append("%d RCDATA \"art/%s\"" % (scale * 100 + rid, name))
         scaled_rc.append("")
     for scale in SIZES:
         set_size(scale)

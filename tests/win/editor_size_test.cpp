@@ -219,7 +219,7 @@ std::vector<uint32_t> capture(HWND window, int* width, int* height) {
 // The pixels of a bitmap resource of the DLL, as capture() gives them.
 std::vector<uint32_t> bitmapPixels(int id, int* width, int* height) {
     HMODULE dll = GetModuleHandleA("CorvaneqvGate.dll");
-    HBITMAP bitmap = LoadBitmapA(dll, MAKEINTRESOURCEA(id));
+    HBITMAP bitmap = id < 1000 ? LoadBitmapA(dll, MAKEINTRESOURCEA(id)) : loadPackedSkinBitmap(dll, id);
     BITMAP size = {};
     GetObjectA(bitmap, sizeof size, &size);
     *width = size.bmWidth;
@@ -333,8 +333,19 @@ TEST_P(EditorSize, MetersAndLightsDrawnAtTheSize) {
     pump();
 
     HMODULE dll = GetModuleHandleA("CorvaneqvGate.dll");
-    const SkinImage* lit = loadSkinImage(dll, scaledSkinId(kImgMeterLit, size));
-    const SkinImage* unlit = loadSkinImage(dll, scaledSkinId(kImgMeterUnlit, size));
+    SkinImage* packedLit = size == 100 ? nullptr : loadPackedSkinImage(dll, scaledSkinId(kImgMeterLit, size), px(12), px(152));
+    SkinImage* packedUnlit =
+        size == 100 ? nullptr : loadPackedSkinImage(dll, scaledSkinId(kImgMeterUnlit, size), px(12), px(152));
+    const SkinImage* lit = size == 100 ? loadSkinImage(dll, kImgMeterLit) : packedLit;
+    const SkinImage* unlit = size == 100 ? loadSkinImage(dll, kImgMeterUnlit) : packedUnlit;
+    struct Free {
+        SkinImage* a;
+        SkinImage* b;
+        ~Free() {
+            free(a);
+            free(b);
+        }
+    } freeLater{packedLit, packedUnlit};
     ASSERT_TRUE(lit && unlit);
     for (int id : {kIdMeterSidechainL, kIdMeterSidechainR, kIdMeterOutputL, kIdMeterOutputR}) {
         int w = 0, h = 0;
