@@ -17,7 +17,10 @@
 #include <map>
 #include <sstream>
 
+#include <psapi.h>
+
 #include "controls/edit_field.h"
+#include "controls/gdi_count.h"
 #include "controls/kit_scale.h"
 #include "controls/skin.h"
 #include "editor_fixture.h"
@@ -647,4 +650,51 @@ TEST(EditorSizeRules, SizeForTheDisplaysScale) {
     const int cases[][2] = {{72, 100}, {96, 100}, {119, 100}, {120, 125}, {143, 125}, {144, 150},
                             {167, 150}, {168, 175}, {191, 175}, {192, 200}, {288, 200}};
     for (const auto& c : cases) EXPECT_EQ(c[1], editorSizeForDpi(c[0])) << c[0] << " dpi";
+}
+
+TEST(EditorSizeResources, ChangingTheSizeWhileOpenLeavesNothingBehind) {
+    SizeChoice choice(0);
+    SizeChoice::remove();
+    hostSizing() = HostSizing();
+    hostSizing().canSize = true;
+    Instance plugin(false);  // the effect in this program, whose GDI objects are counted
+    ASSERT_TRUE(plugin.openEditor());
+    plugin.tick(2);
+    plugin.closeEditor();
+    const long gdiBefore = gdiLiveObjects();
+    ASSERT_TRUE(plugin.openEditor());
+    auto children = [&plugin]() {
+        int n = 0;
+        for (HWND c = GetWindow(plugin.main, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++n;
+        return n;
+    };
+    PROCESS_MEMORY_COUNTERS_EX before = {}, after = {};
+    before.cb = after.cb = sizeof(before);
+    const int dpis[] = {192, 144, 120, 168, 96};
+    size_t changes = 0;
+    int shown = followSize();
+    for (int round = 0; round < 25; ++round) {
+        if (round == 5)
+            K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&before),
+                                    sizeof(before));
+        const int dpi = dpis[round % 5];
+        if (editorSizeForDpi(dpi) != shown) ++changes;
+        shown = editorSizeForDpi(dpi);
+        SendMessageA(plugin.main, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), 0);
+        plugin.tick();
+        pump();
+        EXPECT_EQ(kEditorControlCount, children()) << dpi;
+        RECT client;
+        GetClientRect(plugin.main, &client);
+        EXPECT_EQ(kitScaled(506, editorSizeForDpi(dpi)), client.right) << dpi;
+    }
+    K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&after), sizeof(after));
+    EXPECT_EQ(changes, hostSizing().requests.size());
+    plugin.closeEditor();
+    EXPECT_EQ(gdiBefore, gdiLiveObjects());
+    // Each 200 % window unpacks about 0.3 MB of images: twenty rounds that
+    // kept them would show.
+    EXPECT_LT((long long)after.PrivateUsage - (long long)before.PrivateUsage, 1024 * 1024)
+        << before.PrivateUsage << " -> " << after.PrivateUsage;
+    EXPECT_EQ(0, GateEditor::openCount());
 }
