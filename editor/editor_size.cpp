@@ -91,9 +91,18 @@ bool GateEditor::hostCanResize() {
 void GateEditor::changeSize(int percent) {
     if (!window || percent == scale || !isEditorSize(percent)) return;
     // The host must give its frame the new size first; a host that cannot
-    // or will not keeps the editor as it is until it is opened again.
-    if (!hostCanResize() || !gate->sizeWindow(kitScaled(kEditorWidth, percent), kitScaled(kEditorHeight, percent)))
+    // or will not keeps the editor as it is until it is opened again. A host
+    // may ask for effEditGetRect while it resizes: it hears the new size.
+    const int shown = scale;
+    scale = percent;
+    updateRect();
+    if (!hostCanResize() || !gate->sizeWindow(rect.right, rect.bottom)) {
+        if (window) {
+            scale = shown;
+            updateRect();
+        }
         return;
+    }
     if (!window) return;  // the host closed the editor from inside the call
     rebuildAt(percent);
 }

@@ -37,6 +37,8 @@ struct HostSizing {
     bool canSize = false;
     bool accept = true;
     std::vector<std::pair<int, int>> requests;
+    // The size effEditGetRect gives while the host handles each request.
+    std::vector<std::pair<int, int>> rectsInside;
 };
 
 inline HostSizing& hostSizing() {
@@ -44,7 +46,7 @@ inline HostSizing& hostSizing() {
     return sizing;
 }
 
-inline intptr_t VSTCALL hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+inline intptr_t VSTCALL hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                      float opt) {
     if (opcode == audioMasterVersion) return 2400;
     if (opcode == audioMasterAutomate) automations().push_back({index, opt});
@@ -52,6 +54,10 @@ inline intptr_t VSTCALL hostCallback(AEffect*, int32_t opcode, int32_t index, in
         return ptr && std::string(static_cast<const char*>(ptr)) == "sizeWindow" && hostSizing().canSize ? 1 : 0;
     if (opcode == audioMasterSizeWindow) {
         hostSizing().requests.push_back({index, (int)value});
+        ERect* rect = nullptr;
+        if (effect) effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
+        hostSizing().rectsInside.push_back(rect ? std::make_pair((int)rect->right, (int)rect->bottom)
+                                                : std::make_pair(0, 0));
         return hostSizing().canSize && hostSizing().accept ? 1 : 0;
     }
     return 0;

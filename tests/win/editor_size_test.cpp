@@ -544,6 +544,10 @@ TEST_F(SizeMenu, AChosenSizeIsRememberedAndTheHostAskedForIt) {
     ASSERT_EQ(1u, hostSizing().requests.size());
     EXPECT_EQ(759, hostSizing().requests[0].first);
     EXPECT_EQ(474, hostSizing().requests[0].second);
+    // A host that asks for the editor's rectangle while it resizes hears the new size.
+    ASSERT_EQ(1u, hostSizing().rectsInside.size());
+    EXPECT_EQ(759, hostSizing().rectsInside[0].first);
+    EXPECT_EQ(474, hostSizing().rectsInside[0].second);
     ERect* rect = nullptr;
     plugin.dispatch(effEditGetRect, 0, 0, &rect);
     EXPECT_EQ(759, rect->right);
@@ -598,6 +602,10 @@ TEST_F(SizeMenu, AHostThatCannotOrWillNotResizeGetsTheSizeAtTheNextOpen) {
         sizeMenu(plugin, {5, 150}, chooseSize(5));  // 200 %
         EXPECT_EQ(200, SizeChoice::read());
         EXPECT_EQ(canSize ? 1u : 0u, hostSizing().requests.size());
+        if (canSize) {
+            ASSERT_EQ(1u, hostSizing().rectsInside.size());
+            EXPECT_EQ(1012, hostSizing().rectsInside[0].first);  // asked for, then refused
+        }
         RECT client;
         GetClientRect(plugin.main, &client);
         EXPECT_EQ(506, client.right) << canSize;
