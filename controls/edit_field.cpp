@@ -44,7 +44,7 @@ void drawField(HWND window, HDC dc, int width, int height) {
     bool enabled = IsWindowEnabled(window) != FALSE;
     // Insets, the frame and the engraving are pixels at 100 %, scaled to the editor's size.
     const int scale = kitScaleOf(window);
-    const int one = kitScaled(1, scale), two = kitScaled(2, scale), three = kitScaled(3, scale);
+    const int one = kitScaled(1, scale), two = kitScaled(2, scale);
     paintSkinBehind(window, dc, s->skin);
     if (s->face) blendSkinImage(dc, 0, 0, width, height, s->face, enabled ? 255 : kDisabledFaceFade, 0, 0);
 
@@ -56,9 +56,10 @@ void drawField(HWND window, HDC dc, int width, int height) {
     }
 
     RECT text = client;
-    InflateRect(&text, -three, -three);
+    const int textInset = kitScaledDown(3, scale);
+    InflateRect(&text, -textInset, -textInset);
     if ((text.bottom - text.top) & 1) text.top += 1;
-    text.right -= two;
+    text.right -= kitScaledDown(2, scale);
 
     char buffer[256];
     int length = GetWindowTextA(window, buffer, sizeof(buffer));

@@ -101,7 +101,8 @@ HFONT kitTextFontFor(HDC dc, HFONT* made, int scale) {
             if (dpi <= 0) dpi = 96;
             const int height = description.lfHeight < 0 ? -description.lfHeight : description.lfHeight;
             const int at96 = MulDiv(height ? height : 11, 96, dpi);
-            description.lfHeight = -kitScaled(at96, scale);
+            // Rounded down: the captions must fit controls whose insets round up.
+            description.lfHeight = -MulDiv(at96, scale, kKitScaleDefault);
             description.lfWidth = 0;
             *made = gdiCreateFontIndirect(&description);
             if (*made) return *made;

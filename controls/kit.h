@@ -71,7 +71,7 @@ void kitPaintBuffered(HWND window, HDC target, KitDrawFunction draw);
 // The kit's text font for dc: at 100 % the stock DEFAULT_GUI_FONT when the
 // device has 96 pixels per logical inch, else an "Arial" font of height 14
 // and weight 400 made here (also when dc is null). At another size, the stock
-// font's face at its 96-dpi height scaled to the size. *made receives the
+// font's face at its 96-dpi height scaled to the size (rounded down). *made receives the
 // made font, which the caller deletes with gdiDeleteObject, or null for the
 // stock font.
 HFONT kitTextFontFor(HDC dc, HFONT* made, int scale = kKitScaleDefault);

@@ -17,6 +17,12 @@ constexpr int kitScaled(int v, int scale) {
     return v < 0 ? -kitScaled(-v, scale) : static_cast<int>((static_cast<long long>(v) * scale + 50) / 100);
 }
 
+// The same rounded down: the insets of text, so that text, which grows with
+// its font a little faster than the size, still fits at every size.
+constexpr int kitScaledDown(int v, int scale) {
+    return v < 0 ? -kitScaledDown(-v, scale) : static_cast<int>(static_cast<long long>(v) * scale / 100);
+}
+
 // The size of the window that owns control (its parent), in percent.
 int kitScaleOf(HWND control);
 // Names the size of an owner window for the controls it holds.

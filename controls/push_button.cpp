@@ -64,7 +64,8 @@ void drawButton(HWND window, HDC dc, int width, int height) {
         Rectangle(dc, 0, 0, width, height);
     }
 
-    RECT inner = {px(2), px(2), width - px(2), height - px(2)};
+    const int inset = kitScaledDown(2, scale);
+    RECT inner = {inset, inset, width - inset, height - inset};
     if (state->pressedLook) OffsetRect(&inner, px(1), px(1));
     RECT focus = inner;
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -21,6 +22,7 @@
 
 #include "controls/edit_field.h"
 #include "controls/gdi_count.h"
+#include "controls/kit.h"
 #include "controls/kit_scale.h"
 #include "controls/skin.h"
 #include "editor_fixture.h"
@@ -439,6 +441,48 @@ TEST_P(EditorSize, SliderDragAndFieldDoubleClickByRealInput) {
     pump();
     EXPECT_EQ(25, plugin.value(kAttack));
     mouseAt({0, 0}, 0);
+}
+
+TEST_P(EditorSize, EveryCaptionAndValueFitsItsControl) {
+    const int size = GetParam();
+    HDC screen = GetDC(nullptr);
+    if (size == 100 && GetDeviceCaps(screen, LOGPIXELSY) != 96) {
+        ReleaseDC(nullptr, screen);
+        GTEST_SKIP() << "100 % keeps the kit's font rule of other displays";
+    }
+    HFONT made = nullptr;
+    HFONT font = kitTextFontFor(screen, &made, size);
+    HGDIOBJ old = SelectObject(screen, font);
+    struct Case {
+        int width, height;  // the control at 100 %
+        bool arrow;         // a drop-down arrow at the right
+        bool field;         // an edit field (else a push button)
+        std::vector<const char*> texts;
+    };
+    const Case cases[] = {
+        {76, 21, false, false, {"Bypass", "Undo", "Reset", "Help"}},
+        {76, 21, true, false, {"Presets"}},
+        {61, 21, false, false, {"Setup A", "Setup B"}},
+        {40, 21, false, false, {"Normal", "Duck", "Off", "Wide", "Tuned"}},
+        {50, 21, false, false, {"Audio", "Sidech."}},
+        {40, 21, false, true, {"-60.0", "-Inf.", "999.9", "16000", "20000", "OFF", "-30.0", "2500"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* text : c.texts) {
+            SIZE extent = {};
+            GetTextExtentPoint32A(screen, text, (int)strlen(text), &extent);
+            // The text rectangles of controls/push_button.cpp and edit_field.cpp.
+            auto down = [size](int v) { return kitScaledDown(v, size); };
+            int room = c.field ? px(c.width) - 2 * down(3) - down(2) : px(c.width) - 2 * down(2);
+            if (c.arrow) room -= px(3) + px(7) + px(4);
+            EXPECT_LE(extent.cx, room) << '"' << text << "\" at " << size << " %";
+            const int tall = c.field ? px(c.height) - 2 * down(3) : px(c.height) - 2 * down(2) - px(1);
+            EXPECT_LE(extent.cy, tall + 2) << '"' << text << "\" at " << size << " %";
+        }
+    }
+    SelectObject(screen, old);
+    if (made) DeleteObject(made);
+    ReleaseDC(nullptr, screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorSize, ::testing::ValuesIn(kSkinSizes),
