@@ -79,7 +79,9 @@ int editorSizeForDpi(int dpi) {
 int GateEditor::wantedSize(HWND parent) const {
     const int choice = readEditorSizeChoice();
     if (choice != 0) return choice;
-    return editorSizeForDpi(followedDpi ? followedDpi : displayDpiOf(parent));
+    // While open, the scale the host last reported, if any; else the
+    // window's (or, closed, the screen's).
+    return editorSizeForDpi(window && followedDpi ? followedDpi : displayDpiOf(parent));
 }
 
 bool GateEditor::hostCanResize() {
@@ -112,7 +114,12 @@ void GateEditor::rebuildAt(int percent) {
     if (activeInlineEdit) DestroyWindow(activeInlineEdit);
     if (GetCapture()) ReleaseCapture();
     endAllGestures();
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(window, GW_CHILD)) DestroyWindow(child);
+    if (!window) return;  // the host closed the editor when it heard of the gestures' end
+    for (int left = 1000; left > 0; --left) {
+        HWND child = GetWindow(window, GW_CHILD);
+        if (!child) break;
+        DestroyWindow(child);
+    }
     releaseSkin();
 
     scale = percent;

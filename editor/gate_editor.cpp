@@ -163,6 +163,7 @@ bool GateEditor::open(void* parentWindow) {
         registerGraphClass();
     }
 
+    followedDpi = 0;  // a scale change heard while open holds for that opening only
     scale = wantedSize(static_cast<HWND>(parentWindow));
     updateRect();
     window = CreateWindowExA(0, kEditorWindowClass, "Window", WS_CHILD | WS_VISIBLE, 0, 0, rect.right, rect.bottom,

@@ -229,7 +229,7 @@ private:
     SkinImage* ownedImages[kEditorImageCount] = {};  // the unpacked images of a larger size
     int scale = 100;     // size of the window in percent (kSkinSizes)
     ERect rect = {0, 0, (int16_t)kEditorHeight, (int16_t)kEditorWidth};  // what effEditGetRect hands out
-    int followedDpi = 0;  // the display's dpi last reported by a scale change while open (0: none)
+    int followedDpi = 0;  // the display's dpi reported by a scale change during this opening (0: none)
     enum ResizeAnswer : int { kResizeUnknown, kResizeYes, kResizeNo };
     int resizeAnswer = kResizeUnknown;  // the host's canDo "sizeWindow"
     int reportedScale = 0;              // the size effEditGetRect last handed out (0: never asked)

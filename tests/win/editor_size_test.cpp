@@ -696,6 +696,13 @@ TEST_F(SizeMenu, FollowsTheDisplaysScaleWhileOpen) {
     GetClientRect(plugin.main, &client);
     EXPECT_EQ(506, client.right);
     EXPECT_EQ(asked, hostSizing().requests.size());
+    // What the host reported held for that opening: the next one follows
+    // the display the window is on.
+    SizeChoice::remove();
+    plugin.closeEditor();
+    ASSERT_TRUE(plugin.openEditor());
+    GetClientRect(plugin.main, &client);
+    EXPECT_EQ(kitScaled(506, followSize()), client.right);
 }
 
 TEST(EditorSizeRules, SizeForTheDisplaysScale) {
