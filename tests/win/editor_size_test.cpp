@@ -705,6 +705,24 @@ TEST_F(SizeMenu, FollowsTheDisplaysScaleWhileOpen) {
     EXPECT_EQ(kitScaled(506, followSize()), client.right);
 }
 
+TEST_F(SizeMenu, AScaleChangeAfterTheParentsIsReadFromTheWindow) {
+    Instance plugin;
+    hostSizing().canSize = true;
+    ASSERT_TRUE(plugin.openEditor());
+    const int other = followSize() == 200 ? 100 : 200;
+    SendMessageA(plugin.main, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(other * 96 / 100, other * 96 / 100), 0);
+    RECT client;
+    GetClientRect(plugin.main, &client);
+    EXPECT_EQ(kitScaled(506, other), client.right);
+    // Per-monitor hosts' child windows hear of a change after their
+    // parent: the editor asks the system for its window's scale.
+    SendMessageA(plugin.main, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
+    GetClientRect(plugin.main, &client);
+    EXPECT_EQ(kitScaled(506, followSize()), client.right);
+    EXPECT_EQ(kitScaled(316, followSize()), client.bottom);
+    EXPECT_EQ(2u, hostSizing().requests.size());
+}
+
 TEST(EditorSizeRules, SizeForTheDisplaysScale) {
     const int cases[][2] = {{72, 100}, {96, 100}, {119, 100}, {120, 125}, {143, 125}, {144, 150},
                             {167, 150}, {168, 175}, {191, 175}, {192, 200}, {288, 200}};
