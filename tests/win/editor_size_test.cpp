@@ -723,6 +723,26 @@ TEST_F(SizeMenu, AScaleChangeAfterTheParentsIsReadFromTheWindow) {
     EXPECT_EQ(2u, hostSizing().requests.size());
 }
 
+TEST_F(SizeMenu, AnOpeningAtAnotherSizeThanTheHostWasToldAsksForIt) {
+    SizeChoice::set(100);
+    Instance plugin;
+    hostSizing().canSize = true;
+    ERect* rect = nullptr;
+    plugin.dispatch(effEditGetRect, 0, 0, &rect);
+    EXPECT_EQ(506, rect->right);
+    // Another editor changed the choice before this one opened.
+    SizeChoice::set(150);
+    ASSERT_TRUE(plugin.openEditor());
+    ASSERT_EQ(1u, hostSizing().requests.size());
+    EXPECT_EQ(759, hostSizing().requests[0].first);
+    EXPECT_EQ(474, hostSizing().requests[0].second);
+    // Told once: a reopening at the same size asks nothing.
+    plugin.closeEditor();
+    plugin.dispatch(effEditGetRect, 0, 0, &rect);
+    ASSERT_TRUE(plugin.openEditor());
+    EXPECT_EQ(1u, hostSizing().requests.size());
+}
+
 TEST(EditorSizeRules, SizeForTheDisplaysScale) {
     const int cases[][2] = {{72, 100}, {96, 100}, {119, 100}, {120, 125}, {143, 125}, {144, 150},
                             {167, 150}, {168, 175}, {191, 175}, {192, 200}, {288, 200}};
