@@ -42,31 +42,39 @@ void drawField(HWND window, HDC dc, int width, int height) {
     EditFieldState* s = stateOf(window);
     if (!s) return;
     bool enabled = IsWindowEnabled(window) != FALSE;
+    // Insets, the frame and the engraving are pixels at 100 %, scaled to the editor's size.
+    const int scale = kitScaleOf(window);
+    const int one = kitScaled(1, scale), two = kitScaled(2, scale);
     paintSkinBehind(window, dc, s->skin);
     if (s->face) blendSkinImage(dc, 0, 0, width, height, s->face, enabled ? 255 : kDisabledFaceFade, 0, 0);
 
     RECT client = {0, 0, width, height};
     if (GetFocus() == window) {
         RECT frame = client;
-        InflateRect(&frame, -2, -2);
-        drawEditFocusFrame(dc, &frame);
+        InflateRect(&frame, -two, -two);
+        drawEditFocusFrame(dc, &frame, one);
     }
 
     RECT text = client;
-    InflateRect(&text, -3, -3);
+    const int textInset = kitScaledDown(3, scale);
+    InflateRect(&text, -textInset, -textInset);
     if ((text.bottom - text.top) & 1) text.top += 1;
-    text.right -= 2;
+    text.right -= kitScaledDown(2, scale);
 
     char buffer[256];
     int length = GetWindowTextA(window, buffer, sizeof(buffer));
     if (length <= 0) return;
     UINT flags = DT_END_ELLIPSIS | DT_VCENTER;
+    // At 100 % the text sits at the top of its rectangle, which its font
+    // fills; at the other sizes it is centred in it, which is where the
+    // 100 % text appears.
+    if (scale != kKitScaleDefault) flags |= DT_SINGLELINE;
     if (GetWindowLongPtrA(window, GWL_STYLE) & kEditRightAligned) flags |= DT_RIGHT;
 
-    KitTextFont font(dc);
+    KitTextFont font(dc, nullptr, scale);
     SetBkMode(dc, TRANSPARENT);
     RECT engraved = text;
-    OffsetRect(&engraved, 1, 1);
+    OffsetRect(&engraved, one, one);
     SetTextColor(dc, kEngraveColour);
     DrawTextA(dc, buffer, length, &engraved, flags);
     SetTextColor(dc, enabled ? kTextColour : kDisabledTextColour);
@@ -126,9 +134,11 @@ void openInlineBox(HWND field) {
 
     RECT client;
     GetClientRect(field, &client);
+    const int scale = kitScaleOf(field);
+    const int inset = kitScaled(2, scale);
     HWND box = CreateWindowExA(0, "EDIT", "",
-                               WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_RIGHT | ES_AUTOHSCROLL, 2, 2,
-                               client.right - 4, client.bottom - 4, field,
+                               WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_RIGHT | ES_AUTOHSCROLL, inset,
+                               inset, client.right - 2 * inset, client.bottom - 2 * inset, field,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInlineEditId)), moduleInstance,
                                nullptr);
     if (!box) return;
@@ -136,7 +146,7 @@ void openInlineBox(HWND field) {
     HFONT font = nullptr;
     {
         ScopedWindowDC screen(nullptr);
-        font = kitTextFontFor(screen, &inlineEditFont);
+        font = kitTextFontFor(screen, &inlineEditFont, scale);
     }
     SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -162,8 +172,11 @@ void endDrag(HWND window, EditFieldState* s, bool releaseCapture) {
 
 void handleDragMove(HWND window, EditFieldState* s, LPARAM lParam) {
     int16_t x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
-    int dx = static_cast<int16_t>(x - s->lastX);
-    int dy = static_cast<int16_t>(s->lastY - y);  // upward is positive
+    // Steps count pixels at 100 %: at a larger size the same movement across
+    // the field steps the same.
+    const int scale = kitScaleOf(window);
+    int dx = kitUnscaledDelta(static_cast<int16_t>(x - s->lastX), scale, &s->remainderX);
+    int dy = kitUnscaledDelta(static_cast<int16_t>(s->lastY - y), scale, &s->remainderY);  // upward is positive
     if (!s->verticalAxis) {
         if (magnitude(dy) > 2 * magnitude(dx)) s->verticalAxis = 1;
     } else {
@@ -250,6 +263,7 @@ LRESULT handleMessage(HWND window, EditFieldState* s, UINT message, WPARAM wPara
         s->lastX = static_cast<int16_t>(LOWORD(lParam));
         s->lastY = static_cast<int16_t>(HIWORD(lParam));
         s->verticalAxis = 0;  // a drag starts on the horizontal axis
+        s->remainderX = s->remainderY = 0;
         if (!s->dragging) postDragNotice(window, EDFN_BEGINDRAG);
         s->dragging = 1;
         SetCapture(window);

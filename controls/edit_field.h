@@ -32,6 +32,7 @@ struct EditFieldState {
     int verticalAxis;   // the drag follows vertical movement
     HBITMAP skin;
     const SkinImage* face;
+    int remainderX, remainderY;  // drag not yet stepped (kitUnscaledDelta)
 };
 
 // The message clock the field uses for the wheel; tests replace it.

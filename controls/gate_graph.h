@@ -41,4 +41,5 @@ struct GateGraphGeometry {
     int left, delay, attackEnd, holdEnd, releaseEnd;
     int restY, activeY;
 };
-GateGraphGeometry gateGraphGeometry(const GateGraphState& values, int width, int height);
+// scale: the editor's size in percent; the margins (14 and 8 pixels at 100 %) scale with it.
+GateGraphGeometry gateGraphGeometry(const GateGraphState& values, int width, int height, int scale = 100);

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "controls/kit_messages.h"
+#include "controls/kit_scale.h"
 
 // The inline text box an edit field has open (null when none; at most one at
 // a time) and the font made for it. Sliders and edit fields ignore the mouse
@@ -67,18 +68,20 @@ void kitInvalidate(HWND window, bool repaintNow);
 typedef void (*KitDrawFunction)(HWND window, HDC buffer, int width, int height);
 void kitPaintBuffered(HWND window, HDC target, KitDrawFunction draw);
 
-// The kit's text font for dc: the stock DEFAULT_GUI_FONT when the device has
-// 96 pixels per logical inch, else an "Arial" font of height 14 and weight 400
-// made here (also when dc is null). *made receives the made font, which the
-// caller deletes with gdiDeleteObject, or null for the stock font.
-HFONT kitTextFontFor(HDC dc, HFONT* made);
+// The kit's text font for dc: at 100 % the stock DEFAULT_GUI_FONT when the
+// device has 96 pixels per logical inch, else an "Arial" font of height 14
+// and weight 400 made here (also when dc is null). At another size, the stock
+// font's face at its 96-dpi height scaled to the size (rounded down). *made receives the
+// made font, which the caller deletes with gdiDeleteObject, or null for the
+// stock font.
+HFONT kitTextFontFor(HDC dc, HFONT* made, int scale = kKitScaleDefault);
 
 // Selects the kit's text font (kitTextFontFor) into dc for the scope,
 // deleting a made font afterwards. With a font given (a control's
 // WM_SETFONT), that font is used instead.
 class KitTextFont {
 public:
-    explicit KitTextFont(HDC dc, HFONT chosen = nullptr);
+    explicit KitTextFont(HDC dc, HFONT chosen = nullptr, int scale = kKitScaleDefault);
     ~KitTextFont();
     KitTextFont(const KitTextFont&) = delete;
     KitTextFont& operator=(const KitTextFont&) = delete;

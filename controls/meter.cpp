@@ -64,8 +64,13 @@ void lightColumns(HDC dc, const MeterState* state, int width, int height, int co
     blendSkinImagePart(dc, column, 0, columns, height, column, 0, state->litImage, 255, 0, width);
 }
 
-void drawVertical(HDC dc, const MeterState* state, int width, int height) {
-    int c = height - 4;
+// Rows at the top and the bottom that never light, and the hold marker's
+// height: 2 pixels each at 100 %, scaled to the editor's size.
+int meterInset(HWND window) { return kitScaled(2, kitScaleOf(window)); }
+
+void drawVertical(HWND window, HDC dc, const MeterState* state, int width, int height) {
+    const int inset = meterInset(window);
+    int c = height - 2 * inset;
     int f = scaled(state, state->levelA, c);
     int g = state->inverted ? f : c - f;
     if (g < 0) g = 0;
@@ -75,13 +80,13 @@ void drawVertical(HDC dc, const MeterState* state, int width, int height) {
         else
             lightRows(dc, state, width, height, g + 2, c - g - 75);
     } else if (g < c) {
-        lightRows(dc, state, width, height, g + 2, c - g);
+        lightRows(dc, state, width, height, g + inset, c - g);
     }
     if (state->ballistics) {
         int h = scaled(state, state->holdA, c);
         int gh = state->inverted ? h : c - h;
         if (gh < 0) gh = 0;
-        if (gh < c) lightRows(dc, state, width, height, gh + 2, 2);
+        if (gh < c) lightRows(dc, state, width, height, gh + inset, inset);
     }
 }
 
@@ -109,7 +114,7 @@ PictureKey pictureKey(HWND window, const MeterState* state) {
     GetClientRect(window, &client);
     PictureKey key = {0, 0};
     if (state->vertical) {
-        const int c = client.bottom - 4;
+        const int c = client.bottom - 2 * meterInset(window);
         key.bar = scaled(state, state->levelA, c);
         key.hold = state->ballistics ? scaled(state, state->holdA, c) : 0;
     } else if (state->needle) {
@@ -165,7 +170,7 @@ void paintMeter(HWND window, MeterState* state, HDC target, const RECT* shown) {
     if (state->unlitImage && state->litImage) {
         blendSkinImage(dc, 0, 0, width, height, state->unlitImage, 255, 0, 0);
         if (state->vertical)
-            drawVertical(dc, state, width, height);
+            drawVertical(window, dc, state, width, height);
         else
             drawHorizontal(dc, state, width, height);
     }

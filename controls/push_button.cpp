@@ -47,6 +47,10 @@ void drawButton(HWND window, HDC dc, int width, int height) {
     PushButtonState* state = kitRecord<PushButtonState>(window);
     if (!state) return;
     bool enabled = IsWindowEnabled(window) != FALSE;
+    // Insets, offsets, the arrow and the focus frame are pixels at 100 %,
+    // scaled to the editor's size.
+    const int scale = kitScaleOf(window);
+    auto px = [scale](int v) { return kitScaled(v, scale); };
 
     paintSkinBehind(window, dc, state->skin);
 
@@ -55,13 +59,14 @@ void drawButton(HWND window, HDC dc, int width, int height) {
     if (face) {
         int region = state->lit && state->litRegionFlag ? 2 : state->lit;
         blendSkinImage(dc, 0, 0, width, height, face, enabled ? 255 : kDisabledFade,
-                       state->lit ? state->litTint : 0, region);
+                       state->lit ? state->litTint : 0, region, scale);
     } else {
         Rectangle(dc, 0, 0, width, height);
     }
 
-    RECT inner = {2, 2, width - 2, height - 2};
-    if (state->pressedLook) OffsetRect(&inner, 1, 1);
+    const int inset = kitScaledDown(2, scale);
+    RECT inner = {inset, inset, width - inset, height - inset};
+    if (state->pressedLook) OffsetRect(&inner, px(1), px(1));
     RECT focus = inner;
 
     if (state->glyphId != 0) {
@@ -82,34 +87,36 @@ void drawButton(HWND window, HDC dc, int width, int height) {
     }
 
     RECT text = inner;
-    text.top += 1 + ((text.bottom - text.top) & 1);
+    text.top += px(1) + ((text.bottom - text.top) & 1);
     UINT format = DT_END_ELLIPSIS | DT_VCENTER | DT_CENTER;
     if (state->hasArrow || state->hasSideGlyph) {
-        text.left += 3;
+        text.left += px(3);
         format = DT_END_ELLIPSIS | DT_VCENTER | DT_LEFT;
     }
     if (state->caption && state->caption[0]) {
-        KitTextFont font(dc);
+        KitTextFont font(dc, nullptr, scale);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, enabled ? kCaptionColour : kDisabledCaptionColour);
         DrawTextA(dc, state->caption, -1, &text, format);
     }
 
     if (state->hasArrow) {
-        for (int k = 0; k < 4; ++k) {
-            int y = text.top + 8 - k;
-            drawLine(dc, text.right - 7 - k, y, text.right - 7 + k + 1, y, kArrowColour);
+        // A downward triangle, 7 pixels wide and 4 high at 100 %.
+        const int rows = px(4), tip = text.top + px(8), centre = text.right - px(7);
+        for (int k = 0; k < rows; ++k) {
+            int y = tip - k;
+            drawLine(dc, centre - k, y, centre + k + 1, y, kArrowColour);
         }
     }
     if (state->hasSideGlyph) drawGlyph(dc, kBmpSideGlyph, kSideGlyphKey, text.right - 10, text.top + 1, 7, 11);
 
     if (GetFocus() == window) {
-        InflateRect(&focus, -1, -1);
-        focus.left += state->focusInsets.left;
-        focus.top += state->focusInsets.top;
-        focus.right += state->focusInsets.right;
-        focus.bottom += state->focusInsets.bottom;
-        drawFocusFrame(dc, &focus);
+        InflateRect(&focus, -px(1), -px(1));
+        focus.left += px(state->focusInsets.left);
+        focus.top += px(state->focusInsets.top);
+        focus.right += px(state->focusInsets.right);
+        focus.bottom += px(state->focusInsets.bottom);
+        drawFocusFrame(dc, &focus, px(1));
     }
 }
 

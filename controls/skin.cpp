@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "controls/gdi_count.h"
+#include "controls/inflate.h"
+#include "controls/kit_scale.h"
 
 const SkinImage* loadSkinImage(HMODULE module, int id) {
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
@@ -146,6 +148,55 @@ HBITMAP loadSkinBitmap(HMODULE module, int id, HPALETTE* palette) {
     return bitmap;
 }
 
+uint8_t* loadPackedResource(HMODULE module, int id, size_t* size) {
+    if (size) *size = 0;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
+    if (!found) return nullptr;
+    HGLOBAL loaded = LoadResource(module, found);
+    const uint8_t* data = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+    const size_t stored = SizeofResource(module, found);
+    const size_t unpacked = packedSize(data, stored);
+    if (unpacked == 0) return nullptr;
+    uint8_t* out = static_cast<uint8_t*>(malloc(unpacked));
+    if (!out) return nullptr;
+    if (!unpack(data, stored, out, unpacked)) {
+        free(out);
+        return nullptr;
+    }
+    if (size) *size = unpacked;
+    return out;
+}
+
+SkinImage* loadPackedSkinImage(HMODULE module, int id, int width, int height) {
+    size_t size = 0;
+    uint8_t* data = loadPackedResource(module, id, &size);
+    if (data && (width <= 0 || height <= 0 || size != static_cast<size_t>(width) * height * 4)) {
+        free(data);
+        data = nullptr;
+    }
+    return reinterpret_cast<SkinImage*>(data);
+}
+
+HBITMAP loadPackedSkinBitmap(HMODULE module, int id) {
+    size_t size = 0;
+    uint8_t* dib = loadPackedResource(module, id, &size);
+    if (!dib) return nullptr;
+    HBITMAP bitmap = nullptr;
+    const BITMAPINFOHEADER* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
+    if (size >= sizeof(BITMAPINFOHEADER) && header->biSize == sizeof(BITMAPINFOHEADER) && header->biBitCount == 24 &&
+        header->biCompression == BI_RGB && header->biWidth > 0 && header->biHeight != 0) {
+        const int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+        const size_t stride = (static_cast<size_t>(header->biWidth) * 3 + 3) & ~static_cast<size_t>(3);
+        if (size - sizeof(BITMAPINFOHEADER) >= stride * height) {
+            ScopedWindowDC screen(nullptr);
+            bitmap = gdiCreateDIBitmap(screen, header, CBM_INIT, dib + sizeof(BITMAPINFOHEADER),
+                                       reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS);
+        }
+    }
+    free(dib);
+    return bitmap;
+}
+
 namespace {
 
 struct TintRegion {
@@ -228,14 +279,15 @@ void composite(HDC dc, int x, int y, int width, int height, const SkinImage* sou
 }  // namespace
 
 void blendSkinImage(HDC dc, int x, int y, int width, int height, const SkinImage* image, int fade,
-                    COLORREF tint, int tintRegion) {
+                    COLORREF tint, int tintRegion, int scale) {
+    const int one = kitScaled(1, scale), two = kitScaled(2, scale), three = kitScaled(3, scale);
     TintRegion region;
     if (tintRegion == 0)
         region = {0, 0, width - 1, height - 1};
     else if (tintRegion == 2)
-        region = {1, 1, width - 3, height - 3};
+        region = {one, one, width - three, height - three};
     else
-        region = {2, 2, width - 2, height - 2};
+        region = {two, two, width - two, height - two};
     composite(dc, x, y, width, height, image, width, fade, tint, region);
 }
 
@@ -293,20 +345,41 @@ void drawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
     LineTo(dc, x2, y2);
 }
 
+void drawWideLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour, int width) {
+    if (width <= 1) {
+        drawLine(dc, x1, y1, x2, y2, colour);
+        return;
+    }
+    ScopedGdiObject<HPEN> pen(gdiCreatePen(PS_SOLID, 0, colour));
+    if (!pen) return;
+    ScopedSelect keep(dc, pen);
+    const bool across = (x2 > x1 ? x2 - x1 : x1 - x2) >= (y2 > y1 ? y2 - y1 : y1 - y2);
+    for (int k = 0; k < width; ++k) {
+        const int dx = across ? 0 : k, dy = across ? k : 0;
+        MoveToEx(dc, x1 + dx, y1 + dy, nullptr);
+        LineTo(dc, x2 + dx, y2 + dy);
+    }
+}
+
 namespace {
 
-void frame(HDC dc, const RECT* rect, COLORREF topLeft, COLORREF bottomRight) {
-    drawLine(dc, rect->left, rect->top, rect->right, rect->top, topLeft);
-    drawLine(dc, rect->left, rect->top, rect->left, rect->bottom, topLeft);
-    drawLine(dc, rect->left, rect->bottom - 1, rect->right, rect->bottom - 1, bottomRight);
-    drawLine(dc, rect->right - 1, rect->top, rect->right - 1, rect->bottom, bottomRight);
+void frame(HDC dc, const RECT* rect, COLORREF topLeft, COLORREF bottomRight, int width) {
+    for (int k = 0; k < (width < 1 ? 1 : width); ++k) {
+        const RECT r = {rect->left + k, rect->top + k, rect->right - k, rect->bottom - k};
+        drawLine(dc, r.left, r.top, r.right, r.top, topLeft);
+        drawLine(dc, r.left, r.top, r.left, r.bottom, topLeft);
+        drawLine(dc, r.left, r.bottom - 1, r.right, r.bottom - 1, bottomRight);
+        drawLine(dc, r.right - 1, r.top, r.right - 1, r.bottom, bottomRight);
+    }
 }
 
 }  // namespace
 
-void drawFocusFrame(HDC dc, const RECT* rect) { frame(dc, rect, 0x909090, 0x909090); }
+void drawFocusFrame(HDC dc, const RECT* rect, int width) { frame(dc, rect, 0x909090, 0x909090, width); }
 
-void drawEditFocusFrame(HDC dc, const RECT* rect) { frame(dc, rect, RGB(225, 0, 0), RGB(200, 0, 0)); }
+void drawEditFocusFrame(HDC dc, const RECT* rect, int width) {
+    frame(dc, rect, RGB(225, 0, 0), RGB(200, 0, 0), width);
+}
 
 void childRectInParent(HWND window, RECT* rect) {
     GetWindowRect(window, rect);

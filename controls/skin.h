@@ -43,20 +43,44 @@ enum SkinResourceId : int {
 
 constexpr int kSkinWidth = 506;
 constexpr int kSkinHeight = 314;
+// The editor's sizes in percent; the artwork exists at each.
+constexpr int kSkinSizes[] = {100, 125, 150, 175, 200};
+constexpr int kSkinSizeCount = 5;
 
 const SkinImage* loadSkinImage(HMODULE module, int id);
 HBITMAP loadSkinBitmap(HMODULE module, int id, HPALETTE* palette);
 HPALETTE createBitmapPalette(const BITMAPINFOHEADER* header, int* count);
 
+// scale: the editor's size in percent; the tint region's untinted border
+// (one or two pixels at 100 %) scales with it.
 void blendSkinImage(HDC dc, int x, int y, int width, int height, const SkinImage* image, int fade,
-                    COLORREF tint, int tintRegion);
+                    COLORREF tint, int tintRegion, int scale = 100);
 void blendSkinImagePart(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY,
                         const SkinImage* image, int fade, COLORREF tint, int rowLength);
 void drawKeyedBitmap(HDC dc, int x, int y, HBITMAP bitmap, int sourceX, int sourceY, int width, int height,
                      COLORREF keyColour);
 void drawLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
-void drawFocusFrame(HDC dc, const RECT* rect);
-void drawEditFocusFrame(HDC dc, const RECT* rect);
+// drawLine widened to width pixels: copies one pixel apart below a line that
+// runs more across than down, right of one that runs more down.
+void drawWideLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour, int width);
+// The frames are width pixels thick (1 at 100 %), growing inward.
+void drawFocusFrame(HDC dc, const RECT* rect, int width = 1);
+void drawEditFocusFrame(HDC dc, const RECT* rect, int width = 1);
+
+// Resource id of a skin bitmap or image at an editor size: the 100 % id
+// itself, else size x 100 + id (15103: the skin at 150 %).
+constexpr int scaledSkinId(int id, int scale) { return scale == 100 ? id : scale * 100 + id; }
+
+// The art of the larger sizes is stored packed (RCDATA, controls/inflate.h).
+// loadPackedResource: the unpacked bytes in a buffer the caller frees with
+// free(), and their count; null when the resource is missing or damaged.
+uint8_t* loadPackedResource(HMODULE module, int id, size_t* size);
+// A packed skin image of width x height pixels (its size checked), freed
+// with free().
+SkinImage* loadPackedSkinImage(HMODULE module, int id, int width, int height);
+// A packed 24-bit bitmap (its packed DIB), made compatible with the screen
+// like loadSkinBitmap does; deleted with gdiDeleteObject.
+HBITMAP loadPackedSkinBitmap(HMODULE module, int id);
 void childRectInParent(HWND window, RECT* rect);
 
 // Copies the part of the skin under a child window into dc at (0, 0): how a

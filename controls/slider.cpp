@@ -36,22 +36,28 @@ int clientLength(HWND window, const SliderState* s) {
     return s->vertical ? client.bottom - client.top : client.right - client.left;
 }
 
+// Every length below is in pixels at 100 % and scaled to the editor's size
+// (kit_scale.h) where it is used.
+int px(HWND window, int v) { return kitScaled(v, kitScaleOf(window)); }
+
 // Track area: the client rectangle less 4 pixels at the right (vertical) or
 // at the bottom (horizontal); the thumb travels trackLength pixels in it.
-RECT trackArea(const SliderState* s, int width, int height) {
+RECT trackArea(HWND window, const SliderState* s, int width, int height) {
     RECT area = {0, 0, width, height};
     if (s->vertical)
-        area.right -= 4;
+        area.right -= px(window, 4);
     else
-        area.bottom -= 4;
+        area.bottom -= px(window, 4);
     return area;
 }
 
-int trackLength(const SliderState* s, int width, int height) {
+int thumbPixels(HWND window, const SliderState* s) { return px(window, s->thumbLength); }
+
+int trackLength(HWND window, const SliderState* s, int width, int height) {
     if (s->bitmapStyle) return (s->vertical ? height : width) - 11;
-    RECT area = trackArea(s, width, height);
+    RECT area = trackArea(window, s, width, height);
     int length = s->vertical ? area.bottom - area.top : area.right - area.left;
-    return length - s->thumbLength;
+    return length - thumbPixels(window, s);
 }
 
 // Copies the skin under the slider's (x, y, width, height) into dc at the same place.
@@ -76,18 +82,19 @@ void drawBitmapFace(HDC dc, const SliderState* s, int width, int height) {
     drawKeyedBitmap(dc, 0, 0, face, 0, 0, size.bmWidth, size.bmHeight, s->faceColour);
 }
 
-void drawTicks(HDC dc, const SliderState* s, int width, int height, int length) {
+void drawTicks(HWND window, HDC dc, const SliderState* s, int width, int height, int length) {
+    const int one = px(window, 1);
     // A negative interval would never reach the maximum: no ticks then.
     if (s->tickStep <= 0) return;
     auto tick = [&](int64_t v) {
         int64_t p = s->span == 0 ? 0 : (s->span / 2 + (v - s->minimum) * length) / s->span;
         bool isLong = v == s->minimum || v == s->maximum || v == 0;
         COLORREF colour = isLong ? kLongTickColour : kShortTickColour;
-        int at = 12 + static_cast<int>(p);
+        int at = px(window, 12) + static_cast<int>(p);
         if (s->vertical)
-            drawLine(dc, width - (isLong ? 8 : 6), at, width - 2, at, colour);
+            drawWideLine(dc, width - px(window, isLong ? 8 : 6), at, width - px(window, 2), at, colour, one);
         else
-            drawLine(dc, at, height - (isLong ? 10 : 8), at, height - 4, colour);
+            drawWideLine(dc, at, height - px(window, isLong ? 10 : 8), at, height - px(window, 4), colour, one);
     };
     // The offset counts once, after the first tick. Added whenever the walk is
     // at the minimum, an offset of minus whole steps would bring it back there
@@ -105,8 +112,10 @@ void drawTicks(HDC dc, const SliderState* s, int width, int height, int length) 
 
 void drawSliderOnce(HWND window, SliderState* s, HDC dc, int width, int height) {
     bool enabled = IsWindowEnabled(window) != FALSE;
-    RECT area = trackArea(s, width, height);
-    int length = trackLength(s, width, height);
+    RECT area = trackArea(window, s, width, height);
+    int length = trackLength(window, s, width, height);
+    const int thumb = thumbPixels(window, s);
+    const int inset = px(window, 4), thick = px(window, 2);
 
     if (s->bitmapStyle) {
         drawBitmapFace(dc, s, width, height);
@@ -114,23 +123,26 @@ void drawSliderOnce(HWND window, SliderState* s, HDC dc, int width, int height) 
         paintSkinBehind(window, dc, s->skin);
         if (s->track) {
             COLORREF line = enabled ? kTrackColour : kDisabledTrackColour;
+            // Two pixels thick at 100 %: columns mid and on (vertical), rows
+            // up to mid - 1 (horizontal).
             if (s->vertical) {
                 int mid = (area.left + area.right) / 2;
-                drawLine(dc, mid, area.top + 4, mid, area.bottom - 4, line);
-                drawLine(dc, mid + 1, area.top + 4, mid + 1, area.bottom - 4, line);
+                for (int k = 0; k < thick; ++k)
+                    drawLine(dc, mid + k, area.top + inset, mid + k, area.bottom - inset, line);
             } else {
                 int mid = (area.top + area.bottom) / 2;
-                drawLine(dc, area.left + 4, mid - 2, area.right - 4, mid - 2, line);
-                drawLine(dc, area.left + 4, mid - 1, area.right - 4, mid - 1, line);
+                for (int k = 0; k < thick; ++k)
+                    drawLine(dc, area.left + inset, mid - thick + k, area.right - inset, mid - thick + k, line);
             }
             // The faded thumb of a disabled slider must not show the line through it.
             if (!enabled) {
+                const int cover = thumb - px(window, 3);
                 if (s->vertical)
-                    copySkinPart(window, dc, s->skin, 0, s->thumbPixel - s->thumbLength, width, s->thumbLength - 3);
+                    copySkinPart(window, dc, s->skin, 0, s->thumbPixel - thumb, width, cover);
                 else
-                    copySkinPart(window, dc, s->skin, s->thumbPixel, 0, s->thumbLength - 3, height);
+                    copySkinPart(window, dc, s->skin, s->thumbPixel, 0, cover, height);
             }
-            if (s->tickStep != 0) drawTicks(dc, s, width, height, length);
+            if (s->tickStep != 0) drawTicks(window, dc, s, width, height, length);
         }
     }
 
@@ -142,11 +154,10 @@ void drawSliderOnce(HWND window, SliderState* s, HDC dc, int width, int height) 
         int fade = enabled ? 255 : kDisabledThumbFade;
         COLORREF tint = active ? litTint : 0;
         if (s->vertical) {
-            int x = s->track ? 2 : 0, thumbWidth = s->track ? 16 : 18;
-            blendSkinImage(dc, x, area.bottom - s->thumbLength - offset, thumbWidth, s->thumbLength, s->thumbImage,
-                           fade, tint, 0);
+            int x = s->track ? px(window, 2) : 0, thumbWidth = px(window, s->track ? 16 : 18);
+            blendSkinImage(dc, x, area.bottom - thumb - offset, thumbWidth, thumb, s->thumbImage, fade, tint, 0);
         } else {
-            blendSkinImage(dc, offset, 0, s->thumbLength, 16, s->thumbImage, fade, tint, 0);
+            blendSkinImage(dc, offset, 0, thumb, px(window, 16), s->thumbImage, fade, tint, 0);
         }
     }
     s->thumbPixel = s->vertical ? area.bottom - offset : area.left + offset;
@@ -233,6 +244,7 @@ void handlePress(HWND window, SliderState* s, LPARAM lParam) {
     s->moved = 0;
     s->grabbedThumb = 0;
     s->skipMove = 0;
+    s->dragRemainder = 0;
     s->verifyWarp = false;
     s->warpRefused = false;
     POINT press = {x, y};
@@ -242,9 +254,10 @@ void handlePress(HWND window, SliderState* s, LPARAM lParam) {
     if (starts) sendDragNotice(window, SLDN_BEGINDRAG);
     if (!stillOurs(window, s)) return;
     if (s->vertical)
-        s->grabbedThumb = y >= s->thumbPixel - kGripVerticalTop && y < s->thumbPixel - kGripVerticalBottom;
+        s->grabbedThumb = y >= s->thumbPixel - px(window, kGripVerticalTop) &&
+                          y < s->thumbPixel - px(window, kGripVerticalBottom);
     else
-        s->grabbedThumb = x >= s->thumbPixel && x < s->thumbPixel + kGripHorizontalWidth;
+        s->grabbedThumb = x >= s->thumbPixel && x < s->thumbPixel + px(window, kGripHorizontalWidth);
 }
 
 int64_t distanceSquared(POINT a, POINT b) {
@@ -303,7 +316,9 @@ void handleDragMove(HWND window, SliderState* s, LPARAM lParam) {
         }
     }
 
-    int64_t d = coordinate - s->lastCoordinate;
+    // One unit per pixel at 100 %: at a larger size the same movement across
+    // the control steps the same.
+    int64_t d = kitUnscaledDelta(coordinate - s->lastCoordinate, kitScaleOf(window), &s->dragRemainder);
     if (s->vertical) d = -d;  // up is more
     s->lastCoordinate = static_cast<int16_t>(coordinate);
     s->moved = 1;
@@ -328,11 +343,11 @@ void endDrag(HWND window, SliderState* s, bool releaseCapture) {
             RECT frame;
             GetWindowRect(window, &frame);
             if (s->vertical) {
-                back.x = (frame.left + frame.right) / 2 - 2;
-                back.y = frame.top + s->thumbPixel - 16;
+                back.x = (frame.left + frame.right) / 2 - px(window, 2);
+                back.y = frame.top + s->thumbPixel - px(window, 16);
             } else {
-                back.x = frame.left + s->thumbPixel + 12;
-                back.y = (frame.top + frame.bottom) / 2 - 2;
+                back.x = frame.left + s->thumbPixel + px(window, 12);
+                back.y = (frame.top + frame.bottom) / 2 - px(window, 2);
             }
         }
         sliderPlatform.setCursorPos(back.x, back.y);
@@ -370,7 +385,8 @@ void setRange(HWND window, SliderState* s, int minimum, int maximum) {
     s->maximum = maximum;
     s->span = maximum - minimum;
     if (s->pageStep == 0) {
-        int n = clientLength(window, s) - 4;
+        // From the length at 100 %, so that the paging keys step alike at every size.
+        int n = MulDiv(clientLength(window, s), kKitScaleDefault, kitScaleOf(window)) - 4;
         if (n < 1) n = 1;
         int step = static_cast<int>(static_cast<int64_t>(s->span) * 15 / n);
         s->pageStep = step < 1 ? 1 : step;

@@ -52,6 +52,7 @@ struct SliderState {
     POINT warpTo;       // the screen centre it was sent to
     bool verifyWarp;    // the jump was taken: the next message must not be back at warpFrom
     bool warpRefused;   // no more warps in this drag; the drag goes on without them
+    int dragRemainder;  // drag not yet stepped (kitUnscaledDelta)
 };
 
 // The pointer warp and the message clock the slider uses. Tests replace them

@@ -9,6 +9,7 @@
 
 #include "controls/gdi_count.h"
 #include "controls/kit_messages.h"
+#include "controls/kit_scale.h"
 #include "controls/module.h"
 #include "editor/gate_editor.h"
 #include "plugin/parameters.h"
@@ -125,7 +126,10 @@ void formatMeterPair(HWND window, HFONT font, int32_t a, int32_t b, char* text, 
             GetTextExtentPoint32A(dc, second, (int)std::strlen(second), &sizeB);
         }
     }
-    int blanks = (47 - sizeA.cx - sizeB.cx) / 3;
+    // 47 pixels and blanks of 3 at 100 %; the readout's font grows with the size.
+    const INT_PTR property = reinterpret_cast<INT_PTR>(GetPropA(window, kKitScaleProperty));
+    const int scale = property > 0 ? static_cast<int>(property) : kKitScaleDefault;
+    int blanks = (kitScaled(47, scale) - sizeA.cx - sizeB.cx) / kitScaled(3, scale);
     if (blanks < 1) blanks = 1;
     std::snprintf(text, capacity, "%s%*s%s", first, blanks, "", second);
 }

@@ -114,7 +114,7 @@ constexpr ControlEntry kControls[] = {
     {kKindMeter, kIdMeterOutputR, 470, 102, 12, 152, kLevelMeter, nullptr, kPlainLook},
     {kKindReadout, kIdReadoutOutput, 435, 81, 52, 11, kReadoutStyle, nullptr, kPlainLook},
 };
-static_assert(sizeof(kControls) / sizeof(kControls[0]) == 42, "the editor has 42 child windows");
+static_assert(sizeof(kControls) / sizeof(kControls[0]) == kEditorControlCount, "the editor has 42 child windows");
 
 const char* className(ControlKind kind) {
     switch (kind) {
@@ -141,15 +141,94 @@ void enableField(HWND field, bool enabled) {
 
 }  // namespace
 
+int editorControlId(int index) {
+    return index >= 0 && index < kEditorControlCount ? kControls[index].id : 0;
+}
+
+void scaledControlRects(int scale, RECT (&rects)[kEditorControlCount]) {
+    // Position and length along each axis (0: x, 1: y), at 100 % and scaled.
+    int base[kEditorControlCount][2][2];
+    int out[kEditorControlCount][2][2];
+    for (int i = 0; i < kEditorControlCount; ++i) {
+        const ControlEntry& e = kControls[i];
+        base[i][0][0] = e.x;
+        base[i][0][1] = e.width;
+        base[i][1][0] = e.y;
+        base[i][1][1] = e.height;
+        for (int axis = 0; axis < 2; ++axis)
+            for (int k = 0; k < 2; ++k) out[i][axis][k] = kitScaled(base[i][axis][k], scale);
+    }
+    // Rounding each number on its own can open a gap between controls that
+    // touch, or make them overlap: the smaller one is put back against the
+    // larger. Three passes settle any chain of such pairs.
+    bool moved[kEditorControlCount] = {};
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int a = 0; a < kEditorControlCount; ++a) {
+            for (int b = a + 1; b < kEditorControlCount; ++b) {
+                const long long areaA = (long long)base[a][0][1] * base[a][1][1];
+                const long long areaB = (long long)base[b][0][1] * base[b][1][1];
+                const int small = areaA <= areaB ? a : b, large = small == a ? b : a;
+                for (int axis = 0; axis < 2; ++axis) {
+                    const int other = 1 - axis;
+                    const bool across = base[a][other][0] < base[b][other][0] + base[b][other][1] &&
+                                        base[b][other][0] < base[a][other][0] + base[a][other][1];
+                    if (!across) continue;
+                    const int before = out[small][axis][0];
+                    if (base[small][axis][0] + base[small][axis][1] == base[large][axis][0])
+                        out[small][axis][0] = out[large][axis][0] - out[small][axis][1];
+                    else if (base[large][axis][0] + base[large][axis][1] == base[small][axis][0])
+                        out[small][axis][0] = out[large][axis][0] + out[large][axis][1];
+                    if (out[small][axis][0] != before) moved[small] = true;
+                }
+            }
+        }
+    }
+    // Such a move can close a gap to a third control: that one (the one not
+    // moved, else the smaller) steps away until the gap is a pixel again.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int a = 0; a < kEditorControlCount; ++a) {
+            for (int b = a + 1; b < kEditorControlCount; ++b) {
+                for (int axis = 0; axis < 2; ++axis) {
+                    const int other = 1 - axis;
+                    const bool across = base[a][other][0] < base[b][other][0] + base[b][other][1] &&
+                                        base[b][other][0] < base[a][other][0] + base[a][other][1];
+                    if (!across) continue;
+                    // first: the one before the other along the axis at 100 %.
+                    const bool aFirst = base[a][axis][0] < base[b][axis][0];
+                    const int first = aFirst ? a : b, second = aFirst ? b : a;
+                    const int gap100 = base[second][axis][0] - (base[first][axis][0] + base[first][axis][1]);
+                    const int gap = out[second][axis][0] - (out[first][axis][0] + out[first][axis][1]);
+                    if (gap100 <= 0 || gap > 0) continue;
+                    int mover;
+                    if (moved[a] != moved[b])
+                        mover = moved[a] ? b : a;
+                    else
+                        mover = (long long)base[a][0][1] * base[a][1][1] <= (long long)base[b][0][1] * base[b][1][1]
+                                    ? a
+                                    : b;
+                    out[mover][axis][0] += mover == second ? 1 - gap : gap - 1;
+                    moved[mover] = true;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < kEditorControlCount; ++i)
+        rects[i] = {out[i][0][0], out[i][1][0], out[i][0][0] + out[i][0][1], out[i][1][0] + out[i][1][1]};
+}
+
 void GateEditor::createControls() {
+    RECT places[kEditorControlCount];
+    scaledControlRects(scale, places);
+    int index = 0;
     for (const ControlEntry& entry : kControls) {
+        const RECT& place = places[index++];
         DWORD style = WS_CHILD | WS_VISIBLE | entry.kitStyle;
         if (entry.kind == kKindButton || entry.kind == kKindSlider || entry.kind == kKindEdit) style |= WS_TABSTOP;
         // Meters and the system's static windows draw without the skin.
         void* parameter = (entry.kind == kKindMeter || entry.kind == kKindLight) ? nullptr : background;
-        HWND control = CreateWindowExA(0, className(entry.kind), "", style, entry.x, entry.y, entry.width,
-                                       entry.height, window, reinterpret_cast<HMENU>((INT_PTR)entry.id),
-                                       moduleInstance, parameter);
+        HWND control = CreateWindowExA(0, className(entry.kind), "", style, place.left, place.top,
+                                       place.right - place.left, place.bottom - place.top, window,
+                                       reinterpret_cast<HMENU>((INT_PTR)entry.id), moduleInstance, parameter);
         if (!control) continue;
 
         switch (entry.kind) {

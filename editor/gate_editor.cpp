@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <new>
 
 #include "controls/gdi_count.h"
@@ -20,12 +21,17 @@ namespace {
 // user-interface threads touch it.
 int openEditors = 0;
 
-ERect editorRect = {0, 0, (int16_t)kEditorHeight, (int16_t)kEditorWidth};
-
 constexpr int kImageIds[kEditorImageCount] = {
     kImgEditFace,     kImgThumbHorizontal, kImgButtonPressed, kImgArrowPressed, kImgSetupNormal,
     kImgSetupPressed, kImgButtonNormal,    kImgArrowNormal,   kImgMeterLit,     kImgMeterUnlit,
     kImgSmallButton,  kImgWideButtonNormal, kImgWideButtonPressed, kImgThumbTall, kImgThumbShort,
+};
+
+// Width and height of each image at 100 % (the larger sizes' images are
+// each of these scaled).
+constexpr int kImageSizes[kEditorImageCount][2] = {
+    {40, 21}, {29, 16}, {76, 21}, {15, 21}, {61, 21}, {61, 21}, {76, 21}, {15, 21},
+    {12, 152}, {12, 152}, {40, 21}, {50, 21}, {50, 21}, {16, 29}, {18, 13},
 };
 
 constexpr int kIndicatorIds[kIndicatorCount] = {kBmpLightOff, kBmpLightDarkRed, kBmpLightRed, kBmpLightGreen,
@@ -55,6 +61,10 @@ void registerEditorClass() {
     RegisterClassA(&windowClass);  // a failure shows as a window that cannot be created
 }
 
+// Scale changes of the display (Windows 8.1 and 10 define them).
+constexpr UINT kWmDpiChanged = 0x02E0;
+constexpr UINT kWmDpiChangedAfterParent = 0x02E3;
+
 bool isToolWindow(HWND window) {
     return window && (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
 }
@@ -73,9 +83,71 @@ GateEditor::~GateEditor() {
 
 int GateEditor::openCount() { return openEditors; }
 
-bool GateEditor::getRect(ERect** rect) {
-    if (rect) *rect = &editorRect;
+bool GateEditor::getRect(ERect** out) {
+    // Closed: the size the next open gives (the user's choice, else the
+    // display's scale as the screen has it).
+    if (!window) {
+        scale = wantedSize(nullptr);
+        updateRect();
+    }
+    reportedScale = scale;
+    if (out) *out = &rect;
     return true;
+}
+
+void GateEditor::updateRect() {
+    rect.top = 0;
+    rect.left = 0;
+    rect.bottom = static_cast<int16_t>(kitScaled(kEditorHeight, scale));
+    rect.right = static_cast<int16_t>(kitScaled(kEditorWidth, scale));
+}
+
+void GateEditor::loadSkin() {
+    // The 100 % art is used in place; the larger sizes' is stored packed
+    // and unpacked here, into buffers the editor owns while the window exists.
+    if (scale == 100) {
+        background = loadSkinBitmap(moduleInstance, kSkinBackground, &palette);
+        for (int i = 0; i < kEditorImageCount; ++i) images[i] = loadSkinImage(moduleInstance, kImageIds[i]);
+    } else {
+        background = loadPackedSkinBitmap(moduleInstance, scaledSkinId(kSkinBackground, scale));
+        for (int i = 0; i < kEditorImageCount; ++i) {
+            ownedImages[i] = loadPackedSkinImage(moduleInstance, scaledSkinId(kImageIds[i], scale),
+                                                 kitScaled(kImageSizes[i][0], scale),
+                                                 kitScaled(kImageSizes[i][1], scale));
+            images[i] = ownedImages[i];
+        }
+    }
+
+    LOGFONTA logical = {};
+    lstrcpynA(logical.lfFaceName, "Arial", LF_FACESIZE);
+    logical.lfHeight = kitScaled(12, scale);
+    logical.lfWeight = FW_NORMAL;
+    font = gdiCreateFontIndirect(&logical);
+    fontOwned = font != nullptr;
+    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+
+    for (int i = 0; i < kIndicatorCount; ++i)
+        indicators[i] = scale == 100 ? gdiLoadBitmap(moduleInstance, kIndicatorIds[i])
+                                     : loadPackedSkinBitmap(moduleInstance, scaledSkinId(kIndicatorIds[i], scale));
+}
+
+void GateEditor::releaseSkin() {
+    gdiDeleteObject(background);
+    background = nullptr;
+    if (fontOwned) gdiDeleteObject(font);
+    font = nullptr;
+    fontOwned = false;
+    gdiDeleteObject(palette);
+    palette = nullptr;
+    for (HBITMAP& bitmap : indicators) {
+        gdiDeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    for (int i = 0; i < kEditorImageCount; ++i) {
+        free(ownedImages[i]);
+        ownedImages[i] = nullptr;
+        images[i] = nullptr;
+    }
 }
 
 bool GateEditor::open(void* parentWindow) {
@@ -91,25 +163,20 @@ bool GateEditor::open(void* parentWindow) {
         registerGraphClass();
     }
 
-    window = CreateWindowExA(0, kEditorWindowClass, "Window", WS_CHILD | WS_VISIBLE, 0, 0, kEditorWidth,
-                             kEditorHeight, static_cast<HWND>(parentWindow), nullptr, moduleInstance, nullptr);
-    if (window) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    followedDpi = 0;  // a scale change heard while open holds for that opening only
+    scale = wantedSize(static_cast<HWND>(parentWindow));
+    updateRect();
+    window = CreateWindowExA(0, kEditorWindowClass, "Window", WS_CHILD | WS_VISIBLE, 0, 0, rect.right, rect.bottom,
+                             static_cast<HWND>(parentWindow), nullptr, moduleInstance, nullptr);
+    if (window) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        kitSetScale(window, scale);
+    }
     session.setWindowOpen(window != nullptr);
 
-    background = loadSkinBitmap(moduleInstance, kSkinBackground, &palette);
-    for (int i = 0; i < kEditorImageCount; ++i) images[i] = loadSkinImage(moduleInstance, kImageIds[i]);
-
-    LOGFONTA logical = {};
-    lstrcpynA(logical.lfFaceName, "Arial", LF_FACESIZE);
-    logical.lfHeight = 12;
-    logical.lfWeight = FW_NORMAL;
-    font = gdiCreateFontIndirect(&logical);
-    fontOwned = font != nullptr;
-    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-
+    loadSkin();
     if (window) createControls();
 
-    for (int i = 0; i < kIndicatorCount; ++i) indicators[i] = gdiLoadBitmap(moduleInstance, kIndicatorIds[i]);
     setLight(kIdClipLightL, kLightOff);
     setLight(kIdClipLightR, kLightOff);
     // What the lights show now; the next tick brings them to the counters.
@@ -126,6 +193,12 @@ bool GateEditor::open(void* parentWindow) {
     refreshMeters();
     if (window) SetTimer(window, kMeterTimerId, kMeterTimerMs, nullptr);
     firstPaint = true;
+    // The host sized its frame from effEditGetRect; the window on this
+    // display came out at another size.
+    if (window && reportedScale != 0 && reportedScale != scale && hostCanResize()) {
+        reportedScale = scale;
+        gate->sizeWindow(rect.right, rect.bottom);
+    }
     return true;
 }
 
@@ -159,17 +232,7 @@ void GateEditor::update() { refreshControls(0); }
 void GateEditor::postUpdate() { updateFlag.store(1, std::memory_order_relaxed); }
 
 void GateEditor::destroyResources() {
-    gdiDeleteObject(background);
-    background = nullptr;
-    if (fontOwned) gdiDeleteObject(font);
-    font = nullptr;
-    fontOwned = false;
-    gdiDeleteObject(palette);
-    palette = nullptr;
-    for (HBITMAP& bitmap : indicators) {
-        gdiDeleteObject(bitmap);
-        bitmap = nullptr;
-    }
+    releaseSkin();
     if (presetsMenuClosed) {
         // The presets menu or one of the preset dialogs runs further up the
         // stack and still works on the library: end the dialogs, and leave
@@ -198,11 +261,12 @@ LRESULT GateEditor::onEraseBackground(HDC dc) {
         ScopedMemoryDC memory(dc);
         if (memory) {
             ScopedSelect keep(memory, background);
-            BitBlt(dc, 0, 0, kEditorWidth, kSkinHeight, memory, 0, 0, SRCCOPY);
-            // The window is two rows taller than the skin: repeat its last
-            // row so that the bottom edge shows no seam.
-            for (int y = kSkinHeight; y < kEditorHeight; ++y)
-                BitBlt(dc, 0, y, kEditorWidth, 1, memory, 0, kSkinHeight - 1, SRCCOPY);
+            const int width = kitScaled(kEditorWidth, scale), skinHeight = kitScaled(kSkinHeight, scale);
+            BitBlt(dc, 0, 0, width, skinHeight, memory, 0, 0, SRCCOPY);
+            // The window is two rows (at 100 %) taller than the skin: repeat
+            // its last row so that the bottom edge shows no seam.
+            for (int y = skinHeight; y < kitScaled(kEditorHeight, scale); ++y)
+                BitBlt(dc, 0, y, width, 1, memory, 0, skinHeight - 1, SRCCOPY);
         }
     }
     return 1;
@@ -228,6 +292,7 @@ LRESULT GateEditor::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, kMeterTimerId);
+        kitClearScale(hwnd);
         endAllGestures();  // a drag or run cut off by the window's end
         destroyResources();
         break;
@@ -265,6 +330,17 @@ LRESULT GateEditor::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         // A click on the panel itself abandons a typed value.
         if (activeInlineEdit) DestroyWindow(activeInlineEdit);
         break;
+    case WM_RBUTTONUP:
+        // Only the background: every control takes its own clicks.
+        runSizeMenu(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return 0;
+    case kWmDpiChanged:
+        // The host passes on its frame's scale change (wParam: the new dpi).
+        followDisplay(LOWORD(wParam));
+        return 0;
+    case kWmDpiChangedAfterParent:
+        followDisplay(displayDpiOf(hwnd));
+        return 0;
     default:
         break;
     }

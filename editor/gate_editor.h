@@ -1,5 +1,5 @@
-// The plug-in's editor: one fixed 506 x 316 skinned window inside the host's
-// frame, holding the parameter controls, meters, lights and command row, and
+// The plug-in's editor: one skinned window inside the host's frame, 506 x 316
+// at 100 % and as large as 200 % (editor_size.cpp), holding the parameter controls, meters, lights and command row, and
 // the preset library while the window exists. The GateEditor object lives as
 // long as its effect; the window comes and goes with effEditOpen/effEditClose.
 #pragma once
@@ -17,9 +17,11 @@
 class GateEffect;
 class PresetLibrary;
 
-// Window size of the editor (the skin bitmap itself is two rows shorter).
+// Window size of the editor at 100 % (the skin bitmap itself is two rows
+// shorter); at another size each is kitScaled to it.
 constexpr int kEditorWidth = 506;
 constexpr int kEditorHeight = 316;
+constexpr int kEditorControlCount = 42;
 
 constexpr UINT_PTR kMeterTimerId = 1;
 constexpr UINT kMeterTimerMs = 50;
@@ -131,6 +133,8 @@ public:
     LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND mainWindow() const { return window; }
+    // The size the window has (or, closed, would open at), in percent.
+    int size() const { return scale; }
 
     // Open windows of all editors in the process (the classes are registered
     // while this is above 0).
@@ -139,6 +143,19 @@ public:
 private:
     void createControls();
     void destroyResources();
+    // The skin at the current size: background, palette, images, the
+    // readouts' font and the indicator bitmaps; and their release.
+    void loadSkin();
+    void releaseSkin();
+
+    // Sizes (editor_size.cpp).
+    void updateRect();
+    int wantedSize(HWND parent) const;
+    bool hostCanResize();
+    void changeSize(int percent);
+    void rebuildAt(int percent);
+    void followDisplay(int dpi);
+    void runSizeMenu(int x, int y);
     LRESULT onEraseBackground(HDC dc);
     void onTimer();
     void updateClipLights();
@@ -193,7 +210,32 @@ private:
     bool firstPaint = false;
     const SkinImage* images[kEditorImageCount] = {};
     EditorSession session;
+    SkinImage* ownedImages[kEditorImageCount] = {};  // the unpacked images of a larger size
+    int scale = 100;     // size of the window in percent (kSkinSizes)
+    ERect rect = {0, 0, (int16_t)kEditorHeight, (int16_t)kEditorWidth};  // what effEditGetRect hands out
+    int followedDpi = 0;  // the display's dpi reported by a scale change during this opening (0: none)
+    enum ResizeAnswer : int { kResizeUnknown, kResizeYes, kResizeNo };
+    int resizeAnswer = kResizeUnknown;  // the host's canDo "sizeWindow"
+    int reportedScale = 0;              // the size effEditGetRect last handed out (0: never asked)
 };
+
+// The user's choice of editor size in HKEY_CURRENT_USER\Software\Corvane\qv
+// Gate, value EditorSize (REG_DWORD percent): 0 when absent, 0 or not one of
+// the sizes (follow the display).
+int readEditorSizeChoice();
+bool writeEditorSizeChoice(int percent);
+// Dots per inch of the display a window is on (GetDpiForWindow where the
+// system has it, else the screen's LOGPIXELSX).
+int displayDpiOf(HWND window);
+// The largest editor size at or below a display's scale (100 at most 96 dpi).
+int editorSizeForDpi(int dpi);
+// Client rectangles (left, top, right, bottom) of the 42 controls at a size,
+// in creation order: each position and length kitScaled on its own, then
+// controls that touch at 100 % put back against each other (the smaller one
+// moves), so that nothing overlaps or leaves a gap that 100 % does not have.
+void scaledControlRects(int scale, RECT (&rects)[kEditorControlCount]);
+// The control ids in creation order.
+int editorControlId(int index);
 
 // The editor factory the library entry registers with the effect
 // (setGateEditorFactory): a new editor attached to the effect, or null.

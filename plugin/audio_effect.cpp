@@ -283,3 +283,11 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }
+
+bool AudioEffectX::canHostDo(const char* text) {
+    return callHost(audioMasterCanDo, 0, 0, const_cast<char*>(text)) == 1;
+}
+
+bool AudioEffectX::sizeWindow(int32_t width, int32_t height) {
+    return callHost(audioMasterSizeWindow, width, height) != 0;
+}

@@ -162,6 +162,13 @@ public:
 
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
                         float opt) override;
+
+    // audioMasterCanDo: true when the host answers 1 for the feature text
+    // (such as "sizeWindow").
+    bool canHostDo(const char* text);
+    // audioMasterSizeWindow: asks the host to give the editor width x height
+    // pixels; true when the host says it did.
+    bool sizeWindow(int32_t width, int32_t height);
 };
 
 // Longest texts we hand to a host, terminator included. Hosts allocate at

@@ -175,6 +175,8 @@ enum : int32_t {
     audioMasterCurrentId = 2,
     audioMasterIdle = 3,
     audioMasterIOChanged = 13,
+    audioMasterSizeWindow = 15,
+    audioMasterCanDo = 37,
     audioMasterBeginEdit = 43,
     audioMasterEndEdit = 44,
 };

@@ -23,6 +23,7 @@ import os
 import random
 import struct
 import sys
+import zlib
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
@@ -33,11 +34,33 @@ SKIN_W, SKIN_H = 506, 314
 PLAIN_ROWS_FROM = 306          # rows 306..313 are identical plain panel rows
 SS = 4                         # supersampling factor of the shape masks
 
+# Editor sizes in percent. Every image is drawn at each size from the drawing
+# below (nothing is resampled from the 100 % pictures); SC is the size being
+# drawn, P() rounds a length of the 100 % drawing to whole pixels at that
+# size exactly as the editor does, F() scales a length that stays fractional.
+SIZES = (100, 125, 150, 175, 200)
+SC = 100
+
+
+def P(v):
+    """Pixels at the current size of v pixels at 100 %: floor(v * SC / 100 + 0.5), symmetric about 0."""
+    if SC == 100:
+        return v
+    if v < 0:
+        return -P(-v)
+    return int(math.floor(v * SC / 100.0 + 0.5)) if isinstance(v, float) else (v * SC + 50) // 100
+
+
+def F(v):
+    """A fractional length (radius, offset, font spacing) scaled to the current size."""
+    return v if SC == 100 else v * SC / 100.0
+
+
 # ---------------------------------------------------------------------------
 # Layout of the editor window (client coordinates x, y, width, height): where
 # the controls sit, so that the art can be placed beside them and checked.
 # ---------------------------------------------------------------------------
-CONTROLS = {
+CONTROLS_100 = {
     "bypass": (16, 16, 76, 21), "undo": (95, 16, 76, 21), "setup": (174, 16, 61, 21),
     "setup_arrow": (235, 16, 15, 21), "reset": (253, 16, 76, 21), "presets": (332, 16, 76, 21),
     "help": (411, 16, 76, 21),
@@ -62,6 +85,7 @@ CONTROLS = {
     "meter_out_l": (440, 102, 12, 152), "meter_out_r": (470, 102, 12, 152),
     "readout_out": (435, 81, 52, 11),
 }
+CONTROLS = CONTROLS_100
 METERS = ["meter_in_l", "meter_in_r", "meter_out_l", "meter_out_r"]
 LIGHTS = ["light_open", "light_moving", "light_closed", "clip_l", "clip_r"]
 H_SLIDERS = ["lowcut_slider", "highcut_slider", "attack_slider", "hold_slider",
@@ -69,9 +93,80 @@ H_SLIDERS = ["lowcut_slider", "highcut_slider", "attack_slider", "hold_slider",
 V_SLIDERS = ["depth_slider", "output_slider"]   # with track line and ticks
 
 
-def meter_row_y(db):
-    """Client y of the meter row that shows level db (0 at row 2, -60 at row 150)."""
-    return 102 + 2 + 148.0 * (-db) / 60.0
+def scaled_layout(rects, scale):
+    """The control rectangles at a size, by the editor's own rule (editor/editor_layout.cpp,
+    scaledControlRects): each edge and length rounded on its own, then every pair of controls
+    that touch at 100 % put back against each other by moving the smaller one."""
+    def s(v):
+        return (v * scale + 50) // 100
+    names = list(rects)
+    out = {k: [s(x), s(y), s(w), s(h)] for k, (x, y, w, h) in rects.items()}
+    moved = set()
+    for _ in range(3):
+        for i, a in enumerate(names):
+            for b in names[i + 1:]:
+                ax, ay, aw, ah = rects[a]
+                bx, by, bw, bh = rects[b]
+                small, large = (a, b) if aw * ah <= bw * bh else (b, a)
+                for axis in (0, 1):
+                    other = 1 - axis
+                    r0, r1 = rects[a], rects[b]
+                    # Touching along axis and overlapping across it.
+                    if not (r0[other] < r1[other] + r1[other + 2] and r1[other] < r0[other] + r0[other + 2]):
+                        continue
+                    o = out[small]
+                    L = out[large]
+                    before = o[axis]
+                    if rects[small][axis] + rects[small][axis + 2] == rects[large][axis]:
+                        o[axis] = L[axis] - o[axis + 2]
+                    elif rects[large][axis] + rects[large][axis + 2] == rects[small][axis]:
+                        o[axis] = L[axis] + L[axis + 2]
+                    if o[axis] != before:
+                        moved.add(small)
+    # A move can close a gap to a third control: that one (the one not moved, else the
+    # smaller) steps away until the gap is a pixel again.
+    for _ in range(3):
+        for i, a in enumerate(names):
+            for b in names[i + 1:]:
+                for axis in (0, 1):
+                    other = 1 - axis
+                    r0, r1 = rects[a], rects[b]
+                    if not (r0[other] < r1[other] + r1[other + 2] and r1[other] < r0[other] + r0[other + 2]):
+                        continue
+                    first, second = (a, b) if r0[axis] < r1[axis] else (b, a)
+                    gap100 = rects[second][axis] - (rects[first][axis] + rects[first][axis + 2])
+                    gap = out[second][axis] - (out[first][axis] + out[first][axis + 2])
+                    if gap100 <= 0 or gap > 0:
+                        continue
+                    if (a in moved) != (b in moved):
+                        mover = b if a in moved else a
+                    else:
+                        mover = a if r0[2] * r0[3] <= r1[2] * r1[3] else b
+                    out[mover][axis] += 1 - gap if mover == second else gap - 1
+                    moved.add(mover)
+    return {k: tuple(v) for k, v in out.items()}
+
+
+def set_size(scale):
+    """Makes scale the size that the drawing functions below draw at."""
+    global SC, CONTROLS, SKIN_W, SKIN_H, PLAIN_ROWS_FROM, caption_boxes, art_boxes
+    SC = scale
+    CONTROLS = CONTROLS_100 if scale == 100 else scaled_layout(CONTROLS_100, scale)
+    SKIN_W, SKIN_H, PLAIN_ROWS_FROM = P(506), P(314), P(306)
+    caption_boxes = []
+    art_boxes = []
+
+
+def meter_inset():
+    """Rows at the top and bottom of a meter that never light (the kit's 2 at 100 %)."""
+    return P(2)
+
+
+def meter_row_y(db, name="meter_in_l"):
+    """Client y of the meter row that shows level db (0 at row 2, -60 at row 150 at 100 %)."""
+    x, y, w, h = CONTROLS[name]
+    c = h - 2 * meter_inset()
+    return y + meter_inset() + c * (-db) / 60.0
 
 
 # ---------------------------------------------------------------------------
@@ -271,12 +366,13 @@ def make_panel():
     rng = random.Random(5103)
     c = Canvas(SKIN_W, SKIN_H)
     # Brushed texture: streaks that run along x, a little fine grain on top.
-    cols = SKIN_W // 20 + 3
-    streak_src = Image.new("L", (cols, SKIN_H))
-    streak_src.putdata([rng.randint(0, 255) for _ in range(cols * SKIN_H)])
+    # The streaks come from one grid of the 100 % size at every size.
+    cols = 506 // 20 + 3
+    streak_src = Image.new("L", (cols, 314))
+    streak_src.putdata([rng.randint(0, 255) for _ in range(cols * 314)])
     streaks = streak_src.resize((SKIN_W, SKIN_H), Image.BICUBIC).tobytes()
     for y in range(SKIN_H):
-        fade = clamp01((PLAIN_ROWS_FROM - 1 - y) / 8.0)
+        fade = clamp01((PLAIN_ROWS_FROM - 1 - y) / F(8.0))
         for x in range(SKIN_W):
             base = panel_base(x, min(y, PLAIN_ROWS_FROM))
             n = ((streaks[y * SKIN_W + x] - 128) / 128.0 * 2.6 + rng.uniform(-1.0, 1.0)) * fade
@@ -287,40 +383,48 @@ def make_panel():
             i, j = y * SKIN_W + x, PLAIN_ROWS_FROM * SKIN_W + x
             c.r[i], c.g[i], c.b[i] = c.r[j], c.g[j], c.b[j]
     # Panel edges: light top row and left column, darker right column.
-    c.rect_shade(0, 0, SKIN_W, 1, 0.55)
-    c.rect_shade(0, 1, 1, SKIN_H, 0.45)
-    c.rect_shade(SKIN_W - 1, 1, SKIN_W, SKIN_H, -0.22)
+    e = P(1)
+    c.rect_shade(0, 0, SKIN_W, e, 0.55)
+    c.rect_shade(0, e, e, SKIN_H, 0.45)
+    c.rect_shade(SKIN_W - e, e, SKIN_W, SKIN_H, -0.22)
     return c
 
 
 def engraved_h(c, x0, x1, y):
     """Engraved horizontal line: a dark row with a light row under it, ends softened."""
+    t, soft = P(1), P(4)
     for x in range(x0, x1):
-        e = min(x - x0 + 1, x1 - x, 4) / 4.0
-        c.shade(Image.new("L", (1, 1), int(255 * e)), x, y, -0.17)
-        c.shade(Image.new("L", (1, 1), int(255 * e)), x, y + 1, 0.55)
+        e = min(x - x0 + 1, x1 - x, soft) / float(soft) if SC != 100 else min(x - x0 + 1, x1 - x, 4) / 4.0
+        for k in range(t):
+            c.shade(Image.new("L", (1, 1), int(255 * e)), x, y + k, -0.17)
+            c.shade(Image.new("L", (1, 1), int(255 * e)), x, y + t + k, 0.55)
 
 
 def engraved_v(c, x, y0, y1):
+    t, soft = P(1), P(4)
     for y in range(y0, y1):
-        e = min(y - y0 + 1, y1 - y, 4) / 4.0
-        c.shade(Image.new("L", (1, 1), int(255 * e)), x, y, -0.17)
-        c.shade(Image.new("L", (1, 1), int(255 * e)), x + 1, y, 0.55)
+        e = min(y - y0 + 1, y1 - y, soft) / float(soft) if SC != 100 else min(y - y0 + 1, y1 - y, 4) / 4.0
+        for k in range(t):
+            c.shade(Image.new("L", (1, 1), int(255 * e)), x + k, y, -0.17)
+            c.shade(Image.new("L", (1, 1), int(255 * e)), x + t + k, y, 0.55)
 
 
 def recess(c, x, y, w, h, r=1.5, depth=1.0):
-    """Bevel of a recess around the rectangle x, y, w, h: shadowed top-left rim, lit bottom-right rim."""
-    pad = 3
+    """Bevel of a recess around the rectangle x, y, w, h: shadowed top-left rim, lit bottom-right rim.
+    r is the radius at the current size; the rim is one pixel at 100 % and scales with the size."""
+    pad, one = P(3), P(1)
+    rim = F(1.0)
     mw, mh = w + 2 * pad, h + 2 * pad
-    ring = ring_mask(mw, mh, pad - 1, pad - 1, pad + w + 1, pad + h + 1, r, 1.0)
+    ring = ring_mask(mw, mh, pad - one, pad - one, pad + w + one, pad + h + one, r, rim)
     top_left = Image.new("L", (mw, mh), 0)
     d = ImageDraw.Draw(top_left)
-    d.polygon([(0, 0), (mw, 0), (mw - pad - 1, pad + 1), (pad + 1, mh - pad - 1), (0, mh)], fill=255)
+    d.polygon([(0, 0), (mw, 0), (mw - pad - one, pad + one), (pad + one, mh - pad - one), (0, mh)], fill=255)
     tl = ImageChops.multiply(ring, top_left)
     br = ImageChops.subtract(ring, tl)
     c.shade(tl, x - pad, y - pad, -0.42 * depth)
     c.shade(br, x - pad, y - pad, 0.75 * depth)
-    soft = ring_mask(mw, mh, pad - 2, pad - 2, pad + w + 2, pad + h + 2, r + 1, 1.0)
+    two = P(2)
+    soft = ring_mask(mw, mh, pad - two, pad - two, pad + w + two, pad + h + two, r + F(1), rim)
     c.shade(ImageChops.multiply(soft, top_left), x - pad, y - pad, -0.10 * depth)
 
 
@@ -337,105 +441,129 @@ def caption(c, label, text, fnt, x, baseline, align="left", colour=CAPTION, spac
         left = int(x)
     px, py = left - ox, baseline - oy
     if emboss:
-        c.shade(mask, px, py + 1, emboss)
+        c.shade(mask, px, py + P(1), emboss)
     c.paint(mask, px, py, colour)
     bbox = mask.getbbox()
     if bbox:
-        caption_boxes.append((label, px + bbox[0], py + bbox[1], px + bbox[2], py + bbox[3] + (1 if emboss else 0)))
+        caption_boxes.append((label, px + bbox[0], py + bbox[1], px + bbox[2],
+                              py + bbox[3] + (P(1) if emboss else 0)))
 
 
 def draw_rail(c):
     """Recessed strip behind the row of command buttons."""
-    x0, y0, x1, y1 = 10, 10, 493, 43
-    inner = rrect_mask(x1 - x0, y1 - y0, 0, 0, x1 - x0, y1 - y0, 4)
+    x0, y0, x1, y1 = P(10), P(10), P(493), P(43)
+    inner = rrect_mask(x1 - x0, y1 - y0, 0, 0, x1 - x0, y1 - y0, F(4))
     c.shade(inner, x0, y0, -0.045)
-    recess(c, x0, y0, x1 - x0, y1 - y0, r=4, depth=0.55)
+    recess(c, x0, y0, x1 - x0, y1 - y0, r=F(4), depth=0.55)
+
+
+def slider_track(name):
+    """Where the kit draws a slider's track line (controls/slider.cpp): for a horizontal slider
+    its first row and thickness and the columns it runs over, for a vertical one its first
+    column and thickness and the rows; all relative to the slider."""
+    x, y, w, h = CONTROLS[name]
+    inset, thick = P(4), P(2)
+    if name in V_SLIDERS:
+        mid = (w - inset) // 2
+        return mid, thick, inset, h - inset
+    mid = (h - inset) // 2
+    return mid - thick, thick, inset, w - inset
 
 
 def draw_slider_grooves(c):
     dark = (96, 98, 102)
+    one = P(1)
     for name in H_SLIDERS:
         x, y, w, h = CONTROLS[name]
-        # The kit draws the 2-pixel track at rows 6 and 7 from x + 4 to x + w - 5.
-        gx0, gx1, gy = x + 3, x + w - 3, y + 5
-        m = rrect_mask(gx1 - gx0, 4, 0, 0, gx1 - gx0, 4, 1.5)
+        # A groove one pixel (at 100 %) wider than the kit's track on every side.
+        row, thick, start, end = slider_track(name)
+        gx0, gx1, gy = x + start - one, x + end + one, y + row - one
+        gh = thick + 2 * one
+        m = rrect_mask(gx1 - gx0, gh, 0, 0, gx1 - gx0, gh, F(1.5))
         c.paint(m, gx0, gy, dark)
-        c.shade(ring_mask(gx1 - gx0 + 2, 6, 0, 0, gx1 - gx0 + 2, 6, 2.5, 1.0).crop((0, 3, gx1 - gx0 + 2, 6)),
-                gx0 - 1, gy + 2, 0.6)
-        c.shade(Image.new("L", (gx1 - gx0 - 2, 1), 255), gx0 + 1, gy, -0.35)
+        rh = gh + 2 * one
+        c.shade(ring_mask(gx1 - gx0 + 2 * one, rh, 0, 0, gx1 - gx0 + 2 * one, rh, F(2.5), F(1.0))
+                .crop((0, rh // 2, gx1 - gx0 + 2 * one, rh)), gx0 - one, gy + gh // 2, 0.6)
+        c.shade(Image.new("L", (gx1 - gx0 - 2 * one, one), 255), gx0 + one, gy, -0.35)
     for name in V_SLIDERS:
         x, y, w, h = CONTROLS[name]
-        # Track at columns 9 and 10 from y + 4 to y + h - 5.
-        gx, gy0, gy1 = x + 8, y + 3, y + h - 3
-        m = rrect_mask(4, gy1 - gy0, 0, 0, 4, gy1 - gy0, 1.5)
+        column, thick, start, end = slider_track(name)
+        gx, gy0, gy1 = x + column - one, y + P(3), y + h - P(3)
+        gw = thick + 2 * one
+        m = rrect_mask(gw, gy1 - gy0, 0, 0, gw, gy1 - gy0, F(1.5))
         c.paint(m, gx, gy0, dark)
-        c.shade(Image.new("L", (1, gy1 - gy0 - 2), 255), gx, gy0 + 1, -0.35)
-        c.shade(Image.new("L", (1, gy1 - gy0 - 2), 255), gx + 4, gy0 + 1, 0.6)
-    # The threshold slider draws no track: the skin carries its slot between the input meters.
+        c.shade(Image.new("L", (one, gy1 - gy0 - 2 * one), 255), gx, gy0 + one, -0.35)
+        c.shade(Image.new("L", (one, gy1 - gy0 - 2 * one), 255), gx + gw, gy0 + one, 0.6)
+    # The threshold slider draws no track: the skin carries its slot between the input meters,
+    # centred under the thumb (which the kit draws across the slider from x 0).
     x, y, w, h = CONTROLS["threshold_slider"]
-    gx, gy0, gy1 = x + 7, int(meter_row_y(0)) - 2, int(meter_row_y(-60)) + 3
-    m = rrect_mask(4, gy1 - gy0, 0, 0, 4, gy1 - gy0, 2)
+    sw = P(4)
+    gx, gy0, gy1 = x + (P(18) - sw) // 2, int(meter_row_y(0)) - P(2), int(meter_row_y(-60)) + P(3)
+    m = rrect_mask(sw, gy1 - gy0, 0, 0, sw, gy1 - gy0, F(2))
     c.paint(m, gx, gy0, (70, 72, 76))
-    recess(c, gx, gy0, 4, gy1 - gy0, r=2, depth=0.6)
+    recess(c, gx, gy0, sw, gy1 - gy0, r=F(2), depth=0.6)
 
 
 def draw_meter_wells(c):
     for name in METERS:
         x, y, w, h = CONTROLS[name]
         c.rect_paint(x, y, x + w, y + h, (30, 31, 33))
-        recess(c, x, y, w, h, r=1.0, depth=1.0)
+        recess(c, x, y, w, h, r=F(1.0), depth=1.0)
 
 
 def draw_scales(c):
-    fnt = font(REGULAR, 8)
-    small = font(NARROW, 8)
+    fnt = font(REGULAR, P(8))
+    small = font(NARROW, P(8))
+    one = P(1)
 
     def ticks(x0, x1, major_only=False, alpha=1.0):
         for k in range(11):
             yy = int(round(meter_row_y(-6 * k)))
-            c.rect_paint(x0, yy, x1, yy + 1, (70, 72, 76), 0.85 * alpha)
-            c.rect_shade(x0, yy + 1, x1, yy + 2, 0.35 * alpha)
+            c.rect_paint(x0, yy, x1, yy + one, (70, 72, 76), 0.85 * alpha)
+            c.rect_shade(x0, yy + one, x1, yy + 2 * one, 0.35 * alpha)
 
     def numbers(x, align):
         for k in range(11):
             yy = int(round(meter_row_y(-6 * k)))
-            caption(c, "scale", "%d" % (6 * k), fnt, x, yy + 3, align, colour=CAPTION_SOFT, emboss=0.4)
+            caption(c, "scale", "%d" % (6 * k), fnt, x, yy + P(3), align, colour=CAPTION_SOFT, emboss=0.4)
 
+    mw = CONTROLS["meter_in_l"][2]
     lx = CONTROLS["meter_in_l"][0]
-    rx = CONTROLS["meter_in_r"][0] + 12
-    ticks(lx - 4, lx - 1)
-    numbers(lx - 6, "right")
-    ticks(rx + 1, rx + 4)
-    numbers(rx + 6, "left")
+    rx = CONTROLS["meter_in_r"][0] + mw
+    ticks(lx - P(4), lx - one)
+    numbers(lx - P(6), "right")
+    ticks(rx + one, rx + P(4))
+    numbers(rx + P(6), "left")
     # Fine marks inside the threshold slider, between the two input meters.
     tx = CONTROLS["threshold_slider"][0]
-    ticks(tx + 1, tx + 4, alpha=0.55)
-    ticks(tx + 14, tx + 17, alpha=0.55)
+    ticks(tx + one, tx + P(4), alpha=0.55)
+    ticks(tx + P(14), tx + P(17), alpha=0.55)
 
     ox = CONTROLS["meter_out_l"][0]
-    orx = CONTROLS["meter_out_r"][0] + 12
-    ticks(ox - 4, ox - 1)
-    numbers(ox - 6, "right")
-    ticks(orx + 1, orx + 4)
-    numbers(orx + 6, "left")
+    orx = CONTROLS["meter_out_r"][0] + mw
+    ticks(ox - P(4), ox - one)
+    numbers(ox - P(6), "right")
+    ticks(orx + one, orx + P(4))
+    numbers(orx + P(6), "left")
     # Between the output meters: short marks on both inner sides.
-    ticks(ox + 13, ox + 16, alpha=0.7)
-    ticks(orx - 16, orx - 13, alpha=0.7)
+    ticks(ox + P(13), ox + P(16), alpha=0.7)
+    ticks(orx - P(16), orx - P(13), alpha=0.7)
 
     # Channel letters under the meters, pair names below them.
     for name, letter in (("meter_in_l", "L"), ("meter_in_r", "R"), ("meter_out_l", "L"), ("meter_out_r", "R")):
         x, y, w, h = CONTROLS[name]
-        caption(c, "channel", letter, small, x + w / 2.0, y + h + 10, "center", colour=CAPTION_SOFT)
-    title = font(BOLD, 8)
-    caption(c, "title", "SIDECHAIN", title, 42, 278, "center", colour=CAPTION_SOFT, spacing=1.0)
-    caption(c, "title", "OUTPUT", title, 461, 278, "center", colour=CAPTION_SOFT, spacing=1.0)
+        caption(c, "channel", letter, small, x + w / 2.0, y + h + P(10), "center", colour=CAPTION_SOFT)
+    title = font(BOLD, P(8))
+    caption(c, "title", "SIDECHAIN", title, P(42), P(278), "center", colour=CAPTION_SOFT, spacing=F(1.0))
+    caption(c, "title", "OUTPUT", title, P(461), P(278), "center", colour=CAPTION_SOFT, spacing=F(1.0))
 
 
 def draw_light_housings(c):
+    one = P(1)
     for name in LIGHTS:
         x, y, w, h = CONTROLS[name]
-        c.rect_paint(x - 1, y - 1, x + w + 1, y + h + 1, HOUSING)
-        recess(c, x - 1, y - 1, w + 2, h + 2, r=1.5, depth=0.8)
+        c.rect_paint(x - one, y - one, x + w + one, y + h + one, HOUSING)
+        recess(c, x - one, y - one, w + 2 * one, h + 2 * one, r=F(1.5), depth=0.8)
 
 
 def draw_graph_panel(c):
@@ -445,65 +573,71 @@ def draw_graph_panel(c):
         col = lerp(GRAPH_TOP, GRAPH_BOTTOM, t)
         c.rect_paint(x, y + yy, x + w, y + yy + 1, col)
     # Soft inner shadow along the top and left walls.
-    for k, a in enumerate((-0.45, -0.25, -0.12)):
+    rows = P(3)
+    for k in range(rows):
+        a = (-0.45, -0.25, -0.12)[k * 3 // rows]
         c.rect_shade(x, y + k, x + w, y + k + 1, a)
         c.rect_shade(x + k, y + k + 1, x + k + 1, y + h, a)
-    # Faint grid on the drawing area (client shrunk 14 left and right, 8 top and bottom).
-    ax0, ax1, ay0, ay1 = x + 14, x + w - 14, y + 8, y + h - 8
+    # Faint grid on the drawing area (client shrunk 14 left and right, 8 top and bottom at 100 %,
+    # the kit's margins in controls/gate_graph.cpp).
+    one = P(1)
+    ax0, ax1, ay0, ay1 = x + P(14), x + w - P(14), y + P(8), y + h - P(8)
     for k in range(5):
         yy = ay0 + int(round((ay1 - ay0) * k / 4.0))
-        c.rect_paint(ax0, yy, ax1 + 1, yy + 1, (120, 150, 190), 0.16 if k in (0, 4) else 0.09)
+        c.rect_paint(ax0, yy, ax1 + one, yy + one, (120, 150, 190), 0.16 if k in (0, 4) else 0.09)
     for k in range(5):
         xx = ax0 + int(round((ax1 - ax0) * k / 4.0))
-        c.rect_paint(xx, ay0 + 1, xx + 1, ay1, (120, 150, 190), 0.09)
+        c.rect_paint(xx, ay0 + one, xx + one, ay1, (120, 150, 190), 0.09)
     # A faint sheen falling off from the upper left.
-    for yy in range(2, h):
-        for xx in range(2, w):
+    for yy in range(P(2), h):
+        for xx in range(P(2), w):
             d = math.hypot(xx / float(w), yy / float(h) * 0.8)
             glow = 0.07 * clamp01(1.0 - d / 0.9) ** 2
             if glow > 0.0:
                 c.shade(Image.new("L", (1, 1), 255), x + xx, y + yy, glow)
-    recess(c, x, y, w, h, r=2, depth=1.0)
+    recess(c, x, y, w, h, r=F(2), depth=1.0)
 
 
 def draw_readout_plates(c):
     for name in ("readout_in", "readout_out"):
         x, y, w, h = CONTROLS[name]
-        m = rrect_mask(w, h, 0, 0, w, h, 2.5)
+        m = rrect_mask(w, h, 0, 0, w, h, F(2.5))
         c.shade(m, x, y, 0.35)
-        c.shade(ring_mask(w, h, 0, 0, w, h, 2.5, 1.0), x, y, -0.10)
+        c.shade(ring_mask(w, h, 0, 0, w, h, F(2.5), F(1.0)), x, y, -0.10)
 
 
 def draw_captions(c):
-    f = font(REGULAR, 10)
-    unit = font(REGULAR, 9)
+    f = font(REGULAR, P(10))
+    unit = font(REGULAR, P(9))
     for name, text in (("threshold", "Threshold"), ("depth", "Depth"), ("output", "Output"),
                        ("listen", "Listen")):
         x, y, w, h = CONTROLS[name]
-        caption(c, name, text, f, x + w / 2.0, y - 4, "center")
+        caption(c, name, text, f, x + w / 2.0, y - P(4), "center")
     for name, text, u in (("lowcut", "Lowcut", "Hz"), ("highcut", "Highcut", "Hz"),
                           ("attack", "Attack", "ms"), ("hold", "Hold", "ms"),
-                          ("release", "Release", "ms"), ("lookahead", "Lookahead", "ms")):
+                          ("release", "Release", "ms"), ("lookahead", "Lookahead", "ms"),
+                          ("punch_level", "Punch", "dB"), ("punch_tune", "Tune", "Hz")):
         x, y, w, h = CONTROLS[name]
-        base = y + h // 2 + 4
-        caption(c, name, text, f, x - 5, base, "right")
-        caption(c, name + "_unit", u, unit, x + w + 4, base, "left", colour=CAPTION_SOFT)
-    for name, text, u in (("punch_level", "Punch", "dB"), ("punch_tune", "Tune", "Hz")):
-        x, y, w, h = CONTROLS[name]
-        base = y + h // 2 + 4
-        caption(c, name, text, f, x - 5, base, "right")
-        caption(c, name + "_unit", u, unit, x + w + 4, base, "left", colour=CAPTION_SOFT)
+        base = y + h // 2 + P(4)
+        caption(c, name, text, f, x - P(5), base, "right")
+        caption(c, name + "_unit", u, unit, x + w + P(4), base, "left", colour=CAPTION_SOFT)
     # Gate-state lights: a small word under each, kept clear of the graph's bezel.
-    lf = font(NARROW, 8)
+    lf = font(NARROW, P(8))
     for name, text in (("light_open", "Open"), ("light_moving", "Moving"), ("light_closed", "Closed")):
         x, y, w, h = CONTROLS[name]
-        centre = min(x + w / 2.0, CONTROLS["graph"][0] - 3 - text_width(text, lf) / 2.0)
-        caption(c, name, text, lf, centre, y + h + 8, "center", colour=CAPTION_SOFT, emboss=0.4)
-    # Clip lights: one word between them, in pixel letters (too small for a font to stay crisp).
-    left = CONTROLS["clip_l"][0] + 12
+        centre = min(x + w / 2.0, CONTROLS["graph"][0] - P(3) - text_width(text, lf) / 2.0)
+        caption(c, name, text, lf, centre, y + h + P(8), "center", colour=CAPTION_SOFT, emboss=0.4)
+    # Clip lights: one word between them, in pixel letters (too small for a font to stay crisp)
+    # up to 125 %, in a narrow bold font from 150 %.
+    left = CONTROLS["clip_l"][0] + CONTROLS["clip_l"][2]
     gap = CONTROLS["clip_r"][0] - left
-    width = pixel_caption_width("CLIP")
-    pixel_caption(c, "clip", "CLIP", left + (gap - width) // 2, CONTROLS["clip_l"][1] + 2, CAPTION_SOFT)
+    if SC < 150:
+        width = pixel_caption_width("CLIP")
+        pixel_caption(c, "clip", "CLIP", left + (gap - width) // 2, CONTROLS["clip_l"][1] + P(2), CAPTION_SOFT)
+    else:
+        x, y, w, h = CONTROLS["clip_l"]
+        caption(c, "clip", "CLIP", font(NARROW_BOLD, P(6)), left + gap / 2.0, y + h - P(2), "center",
+                colour=CAPTION_SOFT, emboss=0.45)
 
 
 PIXEL_LETTERS = {
@@ -535,9 +669,9 @@ def pixel_caption(c, label, text, x, y, colour):
 
 
 def draw_logo(c):
-    big = font(BOLD, 17)
-    light = font(REGULAR, 17)
-    right, base = 494, 300
+    big = font(BOLD, P(17))
+    light = font(REGULAR, P(17))
+    right, base = P(494), P(300)
     w1 = text_width("Corvane", big)
     w2 = text_width(":qv", big)
     w3 = text_width(" Gate", light)
@@ -545,20 +679,20 @@ def draw_logo(c):
     caption(c, "logo", "Corvane", big, x, base, "left", colour=(58, 61, 67), emboss=0.65)
     caption(c, "logo", ":qv", big, x + w1, base, "left", colour=(178, 104, 32), emboss=0.65)
     caption(c, "logo", " Gate", light, x + w1 + w2, base, "left", colour=(44, 72, 112), emboss=0.65)
-    tag = font(BOLD, 8)
-    caption(c, "tagline", "STEREO NOISE GATE", tag, 16, 297, "left", colour=(120, 123, 128),
-            spacing=1.6, emboss=0.5)
+    tag = font(BOLD, P(8))
+    caption(c, "tagline", "STEREO NOISE GATE", tag, P(16), P(297), "left", colour=(120, 123, 128),
+            spacing=F(1.6), emboss=0.5)
 
 
 def make_skin():
     c = make_panel()
     draw_rail(c)
     # Section lines: filters | graph and punch | timing in the middle, the output section at the right.
-    engraved_v(c, 122, 48, 96)
-    engraved_h(c, 122, 388, 96)
-    engraved_h(c, 149, 388, 172)
-    engraved_v(c, 387, 48, 280)
-    engraved_h(c, 8, 498, 281)
+    engraved_v(c, P(122), P(48), P(96))
+    engraved_h(c, P(122), P(388), P(96))
+    engraved_h(c, P(149), P(388), P(172))
+    engraved_v(c, P(387), P(48), P(280))
+    engraved_h(c, P(8), P(498), P(281))
     draw_slider_grooves(c)
     draw_meter_wells(c)
     draw_scales(c)
@@ -582,21 +716,23 @@ def vgrad(top, bottom):
 def button_face(w, h, pressed, left_round=True, right_round=True, divider=False):
     """A light neutral-grey push-button face; lit state is the kit's warm tint over it."""
     c = Canvas(w, h, (0, 0, 0), 0.0)
-    r = 3.0
+    r = F(3.0)
+    one, rim = P(1), F(1.0)
     # Shape: rounded where the button has its own end, square where it joins its neighbour.
-    ext_l = 0 if left_round else -4
-    ext_r = 0 if right_round else 4
+    ext_l = 0 if left_round else -P(4)
+    ext_r = 0 if right_round else P(4)
     body = rrect_mask(w, h, ext_l, 0, w + ext_r, h, r)
     if pressed:
         top, bottom = (196, 197, 199), (222, 223, 224)
     else:
         top, bottom = (241, 241, 242), (205, 206, 208)
     c.paint(body, 0, 0, lambda x, y: lerp(top, bottom, y / (h - 1.0)))
-    outline = ring_mask(w, h, ext_l, 0, w + ext_r, h, r, 1.0)
+    outline = ring_mask(w, h, ext_l, 0, w + ext_r, h, r, rim)
     c.paint(outline, 0, 0, (92, 94, 98))
-    inner = ring_mask(w, h, ext_l + 1, 1, w + ext_r - 1, h - 1, r - 1, 1.0)
+    inner = ring_mask(w, h, ext_l + one, one, w + ext_r - one, h - one, r - rim, rim)
     half = Image.new("L", (w, h), 0)
-    ImageDraw.Draw(half).polygon([(0, 0), (w, 0), (w - 6, 6), (6, h - 6), (0, h)], fill=255)
+    k = P(6)
+    ImageDraw.Draw(half).polygon([(0, 0), (w, 0), (w - k, k), (k, h - k), (0, h)], fill=255)
     tl = ImageChops.multiply(inner, half)
     br = ImageChops.subtract(inner, tl)
     if pressed:
@@ -606,33 +742,37 @@ def button_face(w, h, pressed, left_round=True, right_round=True, divider=False)
         c.shade(tl, 0, 0, 0.75)
         c.shade(br, 0, 0, -0.12)
         # Gloss: a soft lighter upper half.
-        gloss = rrect_mask(w, h, ext_l + 2, 2, w + ext_r - 2, h * 0.5, 2)
+        gloss = rrect_mask(w, h, ext_l + P(2), P(2), w + ext_r - P(2), h * 0.5, F(2))
         c.shade(gloss, 0, 0, 0.22)
     if divider:
         # Left column joins the face to its left: a groove with a highlight beside it.
-        for y in range(1, h - 1):
-            c.set(0, y, lerp((118, 120, 124), (92, 94, 98), y / (h - 1.0)), 1.0)
-            ri, gi, bi, ai = c.get(1, y)
-            c.set(1, y, lerp((ri, gi, bi), (255, 255, 255), 0.45 if not pressed else 0.1), ai)
+        for y in range(one, h - one):
+            for x in range(one):
+                c.set(x, y, lerp((118, 120, 124), (92, 94, 98), y / (h - 1.0)), 1.0)
+            for x in range(one, 2 * one):
+                ri, gi, bi, ai = c.get(x, y)
+                c.set(x, y, lerp((ri, gi, bi), (255, 255, 255), 0.45 if not pressed else 0.1), ai)
     return c
 
 
 def edit_face(w, h):
     c = Canvas(w, h, (0, 0, 0), 0.0)
-    r = 2.5
+    r = F(2.5)
+    one = P(1)
     c.paint(rrect_mask(w, h, 0, 0, w, h, r), 0, 0,
             lambda x, y: lerp((172, 174, 178), (186, 188, 192), y / (h - 1.0)))
-    outline = ring_mask(w, h, 0, 0, w, h, r, 1.0)
+    outline = ring_mask(w, h, 0, 0, w, h, r, F(1.0))
     half = Image.new("L", (w, h), 0)
-    ImageDraw.Draw(half).polygon([(0, 0), (w, 0), (w - 8, 8), (8, h - 8), (0, h)], fill=255)
+    k = P(8)
+    ImageDraw.Draw(half).polygon([(0, 0), (w, 0), (w - k, k), (k, h - k), (0, h)], fill=255)
     tl = ImageChops.multiply(outline, half)
     br = ImageChops.subtract(outline, tl)
     c.paint(tl, 0, 0, (104, 106, 110))
     c.paint(br, 0, 0, (236, 237, 239))
     # Inner shadow under the top and left walls.
-    c.shade(Image.new("L", (w - 3, 1), 255), 2, 1, -0.16)
-    c.shade(Image.new("L", (1, h - 3), 255), 1, 2, -0.10)
-    c.shade(Image.new("L", (w - 4, 1), 255), 2, 2, -0.06)
+    c.shade(Image.new("L", (w - P(3), one), 255), P(2), one, -0.16)
+    c.shade(Image.new("L", (one, h - P(3)), 255), one, P(2), -0.10)
+    c.shade(Image.new("L", (w - P(4), one), 255), P(2), P(2), -0.06)
     return c
 
 
@@ -641,69 +781,75 @@ def metal_cap(c, mask, ox, oy, horizontal_light=True):
 
 
 def thumb_horizontal():
-    """29 x 16 fader cap seen from above, with a drop shadow to the bottom right."""
-    w, h = 29, 16
+    """29 x 16 (at 100 %) fader cap seen from above, with a drop shadow to the bottom right."""
+    w, h = P(29), P(16)
+    one = P(1)
     c = Canvas(w, h, (0, 0, 0), 0.0)
-    shadow = rrect_mask(w, h, 1.5, 1.5, w, h, 3)
+    shadow = rrect_mask(w, h, F(1.5), F(1.5), w, h, F(3))
     c.paint(shadow, 0, 0, (0, 0, 0), 0.30)
-    body = rrect_mask(w, h, 0, 0, w - 1, h - 1, 2.5)
-    c.paint(body, 0, 0, lambda x, y: lerp((238, 239, 241), (176, 178, 182), y / (h - 2.0)))
-    c.paint(ring_mask(w, h, 0, 0, w - 1, h - 1, 2.5, 1.0), 0, 0, (84, 86, 90))
+    body = rrect_mask(w, h, 0, 0, w - one, h - one, F(2.5))
+    c.paint(body, 0, 0, lambda x, y: lerp((238, 239, 241), (176, 178, 182), y / (h - 1.0 - one)))
+    c.paint(ring_mask(w, h, 0, 0, w - one, h - one, F(2.5), F(1.0)), 0, 0, (84, 86, 90))
     # Highlight along the top and left inner edge.
-    c.shade(Image.new("L", (w - 5, 1), 255), 2, 1, 0.7)
-    c.shade(Image.new("L", (1, h - 5), 255), 1, 2, 0.5)
+    c.shade(Image.new("L", (w - P(5), one), 255), P(2), one, 0.7)
+    c.shade(Image.new("L", (one, h - P(5)), 255), one, P(2), 0.5)
     # Grip ridges either side of the centre line.
     for gx in (6, 9, 18, 21):
-        c.shade(Image.new("L", (1, h - 7), 255), gx, 3, -0.22)
-        c.shade(Image.new("L", (1, h - 7), 255), gx + 1, 3, 0.55)
+        c.shade(Image.new("L", (one, h - P(7)), 255), P(gx), P(3), -0.22)
+        c.shade(Image.new("L", (one, h - P(7)), 255), P(gx) + one, P(3), 0.55)
     # Centre indicator.
-    c.paint(Image.new("L", (2, h - 5), 255), 13, 2, (52, 54, 58))
-    c.shade(Image.new("L", (1, h - 5), 255), 15, 2, 0.6)
+    c.paint(Image.new("L", (P(2), h - P(5)), 255), P(13), P(2), (52, 54, 58))
+    c.shade(Image.new("L", (one, h - P(5)), 255), P(13) + P(2), P(2), 0.6)
     return c
 
 
 def thumb_tall():
-    """16 x 29 cap of the vertical faders."""
-    w, h = 16, 29
+    """16 x 29 (at 100 %) cap of the vertical faders."""
+    w, h = P(16), P(29)
+    one = P(1)
     c = Canvas(w, h, (0, 0, 0), 0.0)
-    shadow = rrect_mask(w, h, 1.5, 1.5, w, h, 3)
+    shadow = rrect_mask(w, h, F(1.5), F(1.5), w, h, F(3))
     c.paint(shadow, 0, 0, (0, 0, 0), 0.30)
-    body = rrect_mask(w, h, 0, 0, w - 1, h - 1, 2.5)
+    body = rrect_mask(w, h, 0, 0, w - one, h - one, F(2.5))
     c.paint(body, 0, 0, lambda x, y: lerp((238, 239, 241), (180, 182, 186), (x + y * 0.35) / (w + h * 0.35)))
-    c.paint(ring_mask(w, h, 0, 0, w - 1, h - 1, 2.5, 1.0), 0, 0, (84, 86, 90))
-    c.shade(Image.new("L", (w - 5, 1), 255), 2, 1, 0.7)
-    c.shade(Image.new("L", (1, h - 5), 255), 1, 2, 0.5)
+    c.paint(ring_mask(w, h, 0, 0, w - one, h - one, F(2.5), F(1.0)), 0, 0, (84, 86, 90))
+    c.shade(Image.new("L", (w - P(5), one), 255), P(2), one, 0.7)
+    c.shade(Image.new("L", (one, h - P(5)), 255), one, P(2), 0.5)
     for gy in (5, 8, 19, 22):
-        c.shade(Image.new("L", (w - 7, 1), 255), 3, gy, -0.22)
-        c.shade(Image.new("L", (w - 7, 1), 255), 3, gy + 1, 0.55)
-    c.paint(Image.new("L", (w - 5, 2), 255), 2, 13, (52, 54, 58))
-    c.shade(Image.new("L", (w - 5, 1), 255), 2, 15, 0.6)
+        c.shade(Image.new("L", (w - P(7), one), 255), P(3), P(gy), -0.22)
+        c.shade(Image.new("L", (w - P(7), one), 255), P(3), P(gy) + one, 0.55)
+    c.paint(Image.new("L", (w - P(5), P(2)), 255), P(2), P(13), (52, 54, 58))
+    c.shade(Image.new("L", (w - P(5), one), 255), P(2), P(13) + P(2), 0.6)
     return c
 
 
 def thumb_short():
-    """18 x 13 threshold pointer between the input meters; its centre row marks the level."""
-    w, h = 18, 13
+    """18 x 13 (at 100 %) threshold pointer between the input meters; its centre row marks the level."""
+    w, h = P(18), P(13)
+    one = P(1)
     c = Canvas(w, h, (0, 0, 0), 0.0)
-    mid = 6.5
-    pts = [(0, mid), (4, 1.5), (14, 1.5), (18, mid), (14, 11.5), (4, 11.5)]
-    shadow = polygon_mask(w, h, [(x + 1, y + 1) for x, y in pts])
+    mid = F(6.5)
+    pts = [(0, mid), (F(4), F(1.5)), (F(14), F(1.5)), (w, mid), (F(14), F(11.5)), (F(4), F(11.5))]
+    shadow = polygon_mask(w, h, [(x + F(1), y + F(1)) for x, y in pts])
     c.paint(shadow, 0, 0, (0, 0, 0), 0.28)
     body = polygon_mask(w, h, pts)
     c.paint(body, 0, 0, lambda x, y: lerp((240, 241, 243), (172, 174, 178), y / (h - 1.0)))
-    edge = ImageChops.subtract(body, polygon_mask(w, h, [(1.6, mid), (4.7, 2.5), (13.3, 2.5),
-                                                         (16.4, mid), (13.3, 10.5), (4.7, 10.5)]))
+    edge = ImageChops.subtract(body, polygon_mask(w, h, [(F(1.6), mid), (F(4.7), F(2.5)), (F(13.3), F(2.5)),
+                                                         (w - F(1.6), mid), (F(13.3), F(10.5)),
+                                                         (F(4.7), F(10.5))]))
     c.paint(edge, 0, 0, (80, 82, 86))
-    c.shade(Image.new("L", (8, 1), 255), 5, 3, 0.7)
-    # The marker line across the middle, red like a threshold.
-    c.paint(Image.new("L", (14, 1), 255), 2, 6, (184, 40, 32))
-    c.shade(Image.new("L", (12, 1), 255), 3, 7, 0.35)
+    c.shade(Image.new("L", (P(8), one), 255), P(5), P(3), 0.7)
+    # The marker line across the middle, red like a threshold: it covers the rows that the
+    # kit's thumb centre falls on (row 6 at 100 %).
+    c.paint(Image.new("L", (P(14), one), 255), P(2), (h - one) // 2, (184, 40, 32))
+    c.shade(Image.new("L", (P(12), one), 255), P(3), (h - one) // 2 + one, 0.35)
     return c
 
 
-def meter_colours(row, h=152):
+def meter_colours(y, h=152):
     """Lit colour of a meter row: green at the bottom, yellow around -12 dB, orange at the top."""
-    db = -(row - 2) * 60.0 / 148.0
+    inset = meter_inset()
+    db = -(y - inset) * 60.0 / (h - 2 * inset)
     green, yellow, orange = (58, 214, 76), (238, 220, 46), (255, 128, 28)
     if db <= -18.0:
         return green
@@ -714,50 +860,65 @@ def meter_colours(row, h=152):
     return orange
 
 
+def meter_segment_gap(y):
+    """The dark row between two LED segments: every third row at 100 %; at other sizes one
+    (scaled) row at the end of each segment, segments as close to three rows long as whole
+    pixels allow."""
+    inset = meter_inset()
+    if SC == 100:
+        return (y - 2) % 3 == 2
+    period = 3 * SC / 100.0
+    k = int((y - inset) // period)
+    end = inset + int(math.floor((k + 1) * period + 0.5))
+    return end - P(1) <= y < end
+
+
 def meter_image(lit):
-    w, h = 12, 152
+    w, h = P(12), P(152)
+    inset, one = meter_inset(), P(1)
     c = Canvas(w, h, (20, 21, 22), 1.0)
+    centre, half = (w - 1) / 2.0, (w - 2) / 2.0
     for y in range(h):
-        base = meter_colours(min(max(y, 2), 149))
+        base = meter_colours(min(max(y, inset), h - inset - 1), h)
         for x in range(w):
-            if x == 0 or x == w - 1 or y < 2 or y >= h - 2:
+            if x < one or x >= w - one or y < inset or y >= h - inset:
                 # Frame of the column, the same in both images.
                 c.set(x, y, (24, 25, 27))
                 continue
             # Rounded lens across the width: bright in the middle, darker at the sides.
-            u = (x - 5.5) / 5.0
+            u = (x - centre) / half
             shade = 1.0 - 0.38 * u * u
             col = base
             if lit:
                 col = tuple(v * shade for v in col)
-                if x in (3, 4):
+                if P(3) <= x < P(5):
                     col = lerp(col, (255, 255, 255), 0.25)
             else:
                 grey = sum(base) / 3.0
                 off = lerp(base, (grey, grey, grey), 0.45)
                 col = tuple(v * 0.20 * shade + 14 for v in off)
             # Segments: one dark row every three rows.
-            if (y - 2) % 3 == 2:
+            if meter_segment_gap(y):
                 col = tuple(v * (0.42 if lit else 0.62) for v in col)
             c.set(x, y, col)
     return c
 
 
 # ---------------------------------------------------------------------------
-# Indicator lights (12 x 9, 24 bits) and the side glyph (7 x 11, 4 bits).
+# Indicator lights (12 x 9 at 100 %, 24 bits) and the side glyph (7 x 11, 4 bits).
 # ---------------------------------------------------------------------------
 def light_image(colour, glow):
-    w, h = 12, 9
+    w, h = P(12), P(9)
     c = Canvas(w, h, HOUSING, 1.0)
-    lens = ellipse_mask(w, h, 0.6, 0.6, w - 0.6, h - 0.6)
-    rim = ImageChops.subtract(lens, ellipse_mask(w, h, 1.5, 1.5, w - 1.5, h - 1.5))
+    lens = ellipse_mask(w, h, F(0.6), F(0.6), w - F(0.6), h - F(0.6))
+    rim = ImageChops.subtract(lens, ellipse_mask(w, h, F(1.5), F(1.5), w - F(1.5), h - F(1.5)))
     c.paint(lens, 0, 0, lambda x, y: lerp(lerp(colour, (255, 255, 255), 0.18 * glow),
                                           tuple(v * 0.55 for v in colour), (x + y) / (w + h - 2.0)))
     c.paint(rim, 0, 0, (18, 18, 20), 0.65)
-    specular = ellipse_mask(w, h, 2.6, 1.6, 7.2, 4.4)
+    specular = ellipse_mask(w, h, F(2.6), F(1.6), F(7.2), F(4.4))
     c.paint(specular, 0, 0, (255, 255, 255), 0.35 + 0.35 * glow)
     if glow > 0.5:
-        core = ellipse_mask(w, h, 3.0, 2.5, 9.0, 6.5)
+        core = ellipse_mask(w, h, F(3.0), F(2.5), F(9.0), F(6.5))
         c.paint(core, 0, 0, lerp(colour, (255, 255, 255), 0.35), 0.45)
     return c
 
@@ -921,7 +1082,8 @@ def write_file(path, data):
         f.write(data)
 
 
-def write_bmp24(path, canvas):
+def bmp24_bytes(canvas):
+    """A 24-bit BMP file of the canvas."""
     w, h = canvas.w, canvas.h
     row_bytes = (w * 3 + 3) & ~3
     pixels = bytearray()
@@ -934,7 +1096,11 @@ def write_bmp24(path, canvas):
         pixels += row
     info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
-    write_file(path, head + info + bytes(pixels))
+    return head + info + bytes(pixels)
+
+
+def write_bmp24(path, canvas):
+    write_file(path, bmp24_bytes(canvas))
 
 
 def write_bmp4(path, pixels, palette):
@@ -953,12 +1119,23 @@ def write_bmp4(path, pixels, palette):
     write_file(path, head + info + pal + bytes(data))
 
 
-def write_raw(path, canvas):
+def raw_bytes(canvas):
     out = bytearray()
     for i in range(canvas.w * canvas.h):
         t = 255 - q(canvas.a[i] * 255.0)
         out += bytes((q(canvas.r[i]), q(canvas.g[i]), q(canvas.b[i]), t))
-    write_file(path, bytes(out))
+    return bytes(out)
+
+
+def write_raw(path, canvas):
+    write_file(path, raw_bytes(canvas))
+
+
+def write_packed(path, data):
+    """A packed resource (controls/inflate.h): "qvZ1", the size, raw DEFLATE data. The art of the
+    larger sizes is mostly smooth gradients with a little grain, and packs to about a fifth."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+    write_file(path, b"qvZ1" + struct.pack("<I", len(data)) + packer.compress(data) + packer.flush())
 
 
 # ---------------------------------------------------------------------------
@@ -1185,6 +1362,38 @@ def enlarge(image, factor, background=(200, 202, 206)):
         (image.size[0] * factor, image.size[1] * factor), Image.NEAREST)
 
 
+IMAGE_NAMES = {118: "edit_face", 119: "thumb_horizontal", 120: "button_pressed", 121: "arrow_pressed",
+               122: "setup_normal", 123: "setup_pressed", 124: "button_normal", 125: "arrow_normal",
+               128: "meter_lit", 129: "meter_unlit", 130: "small_button", 135: "wide_button_normal",
+               137: "wide_button_pressed", 139: "thumb_tall", 140: "thumb_short"}
+LIGHT_NAMES = {111: "light_off", 112: "light_dark_red", 113: "light_red", 141: "light_green",
+               142: "light_yellow"}
+
+
+def draw_size():
+    """The skin, the skin images and the lights at the current size (set_size)."""
+    skin = make_skin()
+    images = {
+        118: edit_face(P(40), P(21)),
+        119: thumb_horizontal(),
+        124: button_face(P(76), P(21), False),
+        120: button_face(P(76), P(21), True),
+        122: button_face(P(61), P(21), False, right_round=False),
+        123: button_face(P(61), P(21), True, right_round=False),
+        125: button_face(P(15), P(21), False, left_round=False, divider=True),
+        121: button_face(P(15), P(21), True, left_round=False, divider=True),
+        128: meter_image(True),
+        129: meter_image(False),
+        130: button_face(P(40), P(21), False),
+        135: button_face(P(50), P(21), False),
+        137: button_face(P(50), P(21), True),
+        139: thumb_tall(),
+        140: thumb_short(),
+    }
+    lights = {rid: light_image(colour, glow) for rid, (colour, glow) in LIGHT_STYLES.items()}
+    return skin, images, lights
+
+
 # ---------------------------------------------------------------------------
 def main():
     parser = argparse.ArgumentParser(description="Generates the editor's artwork.")
@@ -1196,40 +1405,45 @@ def main():
     os.makedirs(art_dir, exist_ok=True)
     os.makedirs(preview_dir, exist_ok=True)
 
-    skin = make_skin()
-    problems = check_captions()
+    problems = []
+    scaled_rc = ["// Written by resources/make_skin.py: the artwork of the editor's larger sizes, numbered",
+                 "// size x 100 + the id at 100 % (15103 is the skin at 150 %), each packed (controls/inflate.h):",
+                 "// a bitmap as its packed DIB (the BMP file less its 14-byte file header), an image as its",
+                 "// raw pixels.", ""]
+    layout_lines = ["# Control rectangles (x, y, width, height) of the editor at each size, as",
+                    "# resources/make_skin.py places its art beside them; the editor computes the same."]
+    for scale in SIZES[1:]:
+        set_size(scale)
+        skin_s, images_s, lights_s = draw_size()
+        problems += ["at %d %%: %s" % (scale, p) for p in check_captions()]
+        name = "skin_103_x%d.z" % scale
+        write_packed(os.path.join(art_dir, name), bmp24_bytes(skin_s)[14:])
+        scaled_rc.append("%d RCDATA \"art/%s\"" % (scale * 100 + 103, name))
+        for rid, img in sorted(images_s.items()):
+            name = "%s_%d_x%d.z" % (IMAGE_NAMES[rid], rid, scale)
+            write_packed(os.path.join(art_dir, name), raw_bytes(img))
+            scaled_rc.append("%d RCDATA \"art/%s\"" % (scale * 100 + rid, name))
+        for rid, img in sorted(lights_s.items()):
+            name = "%s_%d_x%d.z" % (LIGHT_NAMES[rid], rid, scale)
+            write_packed(os.path.join(art_dir, name), bmp24_bytes(img)[14:])
+            scaled_rc.append("%d RCDATA \"art/%s\"" % (scale * 100 + rid, name))
+        scaled_rc.append("")
+    for scale in SIZES:
+        set_size(scale)
+        layout_lines.append("size %d: window %d x %d" % (scale, P(506), P(316)))
+        for name in sorted(CONTROLS):
+            layout_lines.append("  %-17s %4d %4d %4d %4d" % ((name,) + tuple(CONTROLS[name])))
+    write_file(os.path.join(art_dir, "scaled_art.rc"), ("\n".join(scaled_rc)).encode("ascii"))
+    write_file(os.path.join(preview_dir, "layout.txt"), ("\n".join(layout_lines) + "\n").encode("ascii"))
+
+    set_size(100)
+    skin, images, lights = draw_size()
+    problems += check_captions()
     write_bmp24(os.path.join(art_dir, "skin_103.bmp"), skin)
-
-    images = {
-        118: edit_face(40, 21),
-        119: thumb_horizontal(),
-        124: button_face(76, 21, False),
-        120: button_face(76, 21, True),
-        122: button_face(61, 21, False, right_round=False),
-        123: button_face(61, 21, True, right_round=False),
-        125: button_face(15, 21, False, left_round=False, divider=True),
-        121: button_face(15, 21, True, left_round=False, divider=True),
-        128: meter_image(True),
-        129: meter_image(False),
-        130: button_face(40, 21, False),
-        135: button_face(50, 21, False),
-        137: button_face(50, 21, True),
-        139: thumb_tall(),
-        140: thumb_short(),
-    }
-    names = {118: "edit_face", 119: "thumb_horizontal", 120: "button_pressed", 121: "arrow_pressed",
-             122: "setup_normal", 123: "setup_pressed", 124: "button_normal", 125: "arrow_normal",
-             128: "meter_lit", 129: "meter_unlit", 130: "small_button", 135: "wide_button_normal",
-             137: "wide_button_pressed", 139: "thumb_tall", 140: "thumb_short"}
     for rid, img in images.items():
-        write_raw(os.path.join(art_dir, "%s_%d.raw" % (names[rid], rid)), img)
-
-    lights = {}
-    light_names = {111: "light_off", 112: "light_dark_red", 113: "light_red", 141: "light_green",
-                   142: "light_yellow"}
-    for rid, (colour, glow) in LIGHT_STYLES.items():
-        lights[rid] = light_image(colour, glow)
-        write_bmp24(os.path.join(art_dir, "%s_%d.bmp" % (light_names[rid], rid)), lights[rid])
+        write_raw(os.path.join(art_dir, "%s_%d.raw" % (IMAGE_NAMES[rid], rid)), img)
+    for rid in LIGHT_STYLES:
+        write_bmp24(os.path.join(art_dir, "%s_%d.bmp" % (LIGHT_NAMES[rid], rid)), lights[rid])
 
     glyph_palette = [(255, 0, 255), (0x40, 0x40, 0x40)] + [(0, 0, 0)] * 14
     write_bmp4(os.path.join(art_dir, "side_glyph_7500.bmp"), glyph_pixels(), glyph_palette)

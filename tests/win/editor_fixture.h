@@ -30,9 +30,36 @@ inline std::vector<Automation>& automations() {
     return list;
 }
 
-inline intptr_t VSTCALL hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt) {
+// How the host answers the editor's wish for another size: canDo
+// "sizeWindow" (canSize) and audioMasterSizeWindow (accept), each request
+// recorded. By default the host cannot resize, as many cannot.
+struct HostSizing {
+    bool canSize = false;
+    bool accept = true;
+    std::vector<std::pair<int, int>> requests;
+    // The size effEditGetRect gives while the host handles each request.
+    std::vector<std::pair<int, int>> rectsInside;
+};
+
+inline HostSizing& hostSizing() {
+    static HostSizing sizing;
+    return sizing;
+}
+
+inline intptr_t VSTCALL hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                     float opt) {
     if (opcode == audioMasterVersion) return 2400;
     if (opcode == audioMasterAutomate) automations().push_back({index, opt});
+    if (opcode == audioMasterCanDo)
+        return ptr && std::string(static_cast<const char*>(ptr)) == "sizeWindow" && hostSizing().canSize ? 1 : 0;
+    if (opcode == audioMasterSizeWindow) {
+        hostSizing().requests.push_back({index, (int)value});
+        ERect* rect = nullptr;
+        if (effect) effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
+        hostSizing().rectsInside.push_back(rect ? std::make_pair((int)rect->right, (int)rect->bottom)
+                                                : std::make_pair(0, 0));
+        return hostSizing().canSize && hostSizing().accept ? 1 : 0;
+    }
     return 0;
 }
 

@@ -1,7 +1,10 @@
 // gatehost editor: opens the plug-in's editor in a host frame window the way
-// hosts do (effEditGetRect, effEditOpen, effEditIdle every 20 ms), can play
-// audio through processReplacing on a thread of its own in real time so the
-// meters and lights move, and can write a PNG of the editor window.
+// hosts do (effEditGetRect, effEditOpen, effEditIdle every 20 ms), gives the
+// frame the size the editor asks for (audioMasterSizeWindow), can play audio
+// through processReplacing on a thread of its own in real time so the meters
+// and lights move, and can write a PNG of the editor window. As a host that
+// is aware of the display's scale (--dpi-aware) it shows the editor in
+// device pixels; --still makes a picture that is the same on every run.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +27,7 @@ int runEditor(int, char**) {
 #include <string>
 #include <vector>
 
+#include "plugin/parameters.h"
 #include "plugin_loader.h"
 #include "tools/common/png.h"
 #include "wav.h"
@@ -46,7 +50,15 @@ void editorUsage() {
                  "  --duration MS        quit after this long (default: when the window closes)\n"
                  "  --callbacks          print every call the plug-in makes to the host, such as the\n"
                  "                       beginEdit / automate / endEdit of each gesture and the\n"
-                 "                       ioChanged that tells of a new latency (Lookahead, rate)\n");
+                 "                       ioChanged that tells of a new latency (Lookahead, rate)\n"
+                 "  --set Name=value     set a parameter by its control value before opening; repeatable\n"
+                 "  --dpi-aware          run as a host that is aware of the display's scale\n"
+                 "  --fixed-frame        answer no to the editor's sizeWindow requests\n"
+                 "  --editor-size N      open with the user's editor size set to N %% (0: follow the\n"
+                 "                       display); the previous choice is put back on exit\n"
+                 "  --still              no audio thread and no editor timer: the audio of each 50 ms\n"
+                 "                       tick is processed, then the editor's tick is sent, up to --after,\n"
+                 "                       so that --screenshot gives the same picture on every run\n");
 }
 
 // ---- Audio sources -----------------------------------------------------------
@@ -188,12 +200,118 @@ constexpr UINT_PTR kQuitTimer = 3;
 
 struct Frame {
     AEffect* effect = nullptr;
+    HWND window = nullptr;
+    DWORD style = 0;
     bool editorOpen = false;
     const char* screenshot = nullptr;
     int result = 0;
 };
 
 Frame frame;
+
+// audioMasterSizeWindow: the frame's client area becomes the editor's size.
+bool resizeFrame(int32_t width, int32_t height) {
+    std::printf("sizeWindow %d x %d\n", (int)width, (int)height);
+    std::fflush(stdout);
+    if (!frame.window || width <= 0 || height <= 0) return false;
+    RECT outer = {0, 0, width, height};
+    AdjustWindowRect(&outer, frame.style, FALSE);
+    return SetWindowPos(frame.window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
+}
+
+// The process becomes aware of the display's scale: per monitor (version 2)
+// where the system has it, else system-wide.
+void becomeDpiAware() {
+    typedef BOOL(WINAPI * ContextProc)(HANDLE);
+    typedef BOOL(WINAPI * AwareProc)();
+    HMODULE user = GetModuleHandleA("user32.dll");
+    ContextProc context =
+        reinterpret_cast<ContextProc>(reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")));
+    if (context && context(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) return;
+    AwareProc aware = reinterpret_cast<AwareProc>(reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDPIAware")));
+    if (aware) aware();
+}
+
+// The user's editor size (the plug-in's per-user registry value), set for a
+// run and put back afterwards.
+constexpr const char* kSizeKey = "Software\\Corvane\\qv Gate";
+constexpr const char* kSizeValue = "EditorSize";
+
+struct SizeChoice {
+    bool had = false;
+    DWORD value = 0;
+    bool set = false;
+    void apply(DWORD percent) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kSizeKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
+                            &key, nullptr) != ERROR_SUCCESS)
+            return;
+        DWORD type = 0, bytes = sizeof(value);
+        had = RegQueryValueExA(key, kSizeValue, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes) ==
+                  ERROR_SUCCESS &&
+              type == REG_DWORD;
+        set = RegSetValueExA(key, kSizeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&percent),
+                             sizeof(percent)) == ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
+    ~SizeChoice() {
+        if (!set) return;
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kSizeKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+        if (had)
+            RegSetValueExA(key, kSizeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+        else
+            RegDeleteValueA(key, kSizeValue);
+        RegCloseKey(key);
+    }
+};
+
+int32_t findParameter(AEffect* effect, const char* name) {
+    for (int32_t i = 0; i < effect->numParams; ++i) {
+        char text[64] = {0};
+        dispatch(effect, effGetParamName, i, 0, text);
+        if (!_stricmp(text, name)) return i;
+    }
+    return -1;
+}
+
+void pumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// --still: ticks of 50 ms of audio, each processed at once and followed by
+// the editor's meter tick, so that the picture depends on nothing but the
+// options.
+void runStillTicks(AEffect* effect, HWND editor, const Stereo& source, int32_t block, float rate, int ticks) {
+    KillTimer(editor, 1);  // the editor's meter timer
+    std::vector<float> inL(block), inR(block), outL(block), outR(block);
+    float* inputs[2] = {inL.data(), inR.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    const size_t length = source.left.size();
+    size_t at = 0;
+    double due = 0.0;
+    int64_t done = 0;
+    for (int tick = 0; tick < ticks; ++tick) {
+        due += rate * 0.05;
+        while ((double)done + block <= due) {
+            for (int32_t i = 0; i < block; ++i) {
+                inL[i] = length ? source.left[at] : 0.0f;
+                inR[i] = length ? source.right[at] : 0.0f;
+                if (length && ++at == length) at = 0;
+            }
+            effect->processReplacing(effect, inputs, outputs, block);
+            done += block;
+        }
+        SendMessageA(editor, WM_TIMER, 1, 0);
+        dispatch(effect, effEditIdle);
+        pumpMessages();
+    }
+}
 
 // --callbacks: one line per host call. Parameter changes show the
 // parameter's name and display text, read back from the plug-in as hosts do.
@@ -274,6 +392,9 @@ int runEditor(int argc, char** argv) {
     const char* wav = nullptr;
     const char* signal = nullptr;
     int after = 1500, duration = -1;
+    bool dpiAware = false, fixedFrame = false, still = false;
+    int editorSize = -1;
+    std::vector<std::pair<std::string, int>> controls;
     float rate = 44100.0f;
     int block = 512;
     double stopAfter = -1.0;
@@ -302,6 +423,22 @@ int runEditor(int argc, char** argv) {
             block = std::atoi(argv[++i]);
         } else if (!std::strcmp(a, "--stop") && more) {
             stopAfter = std::atof(argv[++i]) / 1000.0;
+        } else if (!std::strcmp(a, "--dpi-aware")) {
+            dpiAware = true;
+        } else if (!std::strcmp(a, "--fixed-frame")) {
+            fixedFrame = true;
+        } else if (!std::strcmp(a, "--still")) {
+            still = true;
+        } else if (!std::strcmp(a, "--editor-size") && more) {
+            editorSize = std::atoi(argv[++i]);
+        } else if (!std::strcmp(a, "--set") && more) {
+            const char* setting = argv[++i];
+            const char* equals = std::strchr(setting, '=');
+            if (!equals || equals == setting) {
+                editorUsage();
+                return 2;
+            }
+            controls.push_back({std::string(setting, equals - setting), std::atoi(equals + 1)});
         } else if (!std::strcmp(a, "--callbacks")) {
             hostState().observer = printHostCall;
         } else if (!std::strcmp(a, "--param") && more) {
@@ -339,6 +476,11 @@ int runEditor(int argc, char** argv) {
         makeSignal(signal, rate, audio.source);
     }
 
+    if (dpiAware) becomeDpiAware();
+    SizeChoice sizeChoice;
+    if (editorSize >= 0) sizeChoice.apply((DWORD)editorSize);
+    if (!fixedFrame) hostState().sizeWindow = resizeFrame;
+
     PluginLibrary library;
     if (!library.load(pluginPath)) {
         std::fprintf(stderr, "gatehost: %s\n", library.error().c_str());
@@ -356,6 +498,15 @@ int runEditor(int argc, char** argv) {
     dispatch(effect, effSetSampleRate, 0, 0, nullptr, rate);
     dispatch(effect, effSetBlockSize, 0, block);
     for (const auto& p : params) effect->setParameter(effect, p.first, p.second);
+    for (const auto& c : controls) {
+        const int32_t index = findParameter(effect, c.first.c_str());
+        if (index < 0 || index >= kNumParams) {
+            std::fprintf(stderr, "gatehost: no parameter named '%s'\n", c.first.c_str());
+            dispatch(effect, effClose);
+            return 2;
+        }
+        effect->setParameter(effect, index, controlToNormalised(index, c.second));
+    }
     dispatch(effect, effMainsChanged, 0, 1);
 
     int result = 0;
@@ -377,6 +528,7 @@ int runEditor(int argc, char** argv) {
         wc.lpszClassName = "gatehostFrame";
         RegisterClassA(&wc);
         const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        frame.style = style;
         RECT outer = {0, 0, width > 0 ? width : 506, height > 0 ? height : 316};
         AdjustWindowRect(&outer, style, FALSE);
         HWND window = CreateWindowExA(0, "gatehostFrame", "gatehost editor", style, 40, 40, outer.right - outer.left,
@@ -385,16 +537,24 @@ int runEditor(int argc, char** argv) {
             std::fprintf(stderr, "gatehost: cannot create the frame window\n");
             result = 1;
         } else {
+            frame.window = window;
             ShowWindow(window, SW_SHOW);
             frame.editorOpen = dispatch(effect, effEditOpen, 0, 0, window) != 0;
             dispatch(effect, effEditGetRect, 0, 0, &rect);
+            if (rect) std::printf("open %d x %d\n", rect->right - rect->left, rect->bottom - rect->top);
             UpdateWindow(window);
+            if (still) {
+                Stereo source;
+                if (wav || signal) source = audio.source;
+                runStillTicks(effect, GetWindow(window, GW_CHILD), source, block, rate, after > 0 ? after / 50 : 0);
+                after = 1;
+            }
             SetTimer(window, kIdleTimer, 20, nullptr);
             if (frame.screenshot) SetTimer(window, kShotTimer, (UINT)(after > 0 ? after : 1), nullptr);
             if (duration >= 0) SetTimer(window, kQuitTimer, (UINT)(duration > 0 ? duration : 1), nullptr);
 
             HANDLE thread = nullptr;
-            if (wav || signal) {
+            if ((wav || signal) && !still) {
                 audio.effect = effect;
                 audio.block = block;
                 audio.rate = rate;

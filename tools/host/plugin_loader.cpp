@@ -1,6 +1,8 @@
 // Plug-in loading shared by the Windows and the Linux host.
 #include "plugin_loader.h"
 
+#include <cstring>
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -32,7 +34,8 @@ const char* hostOpcodeName(int32_t opcode) {
     }
 }
 
-intptr_t VSTCALL hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void*, float opt) {
+intptr_t VSTCALL hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                              float opt) {
     HostState& s = hostState();
     if (s.observer) s.observer(effect, HostCall{opcode, index, value, opt});
     switch (opcode) {
@@ -55,6 +58,10 @@ intptr_t VSTCALL hostCallback(AEffect* effect, int32_t opcode, int32_t index, in
         s.ioChangedCount++;
         if (effect) s.latency = effect->initialDelay;
         return 1;
+    case audioMasterCanDo:
+        return s.sizeWindow && ptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0 ? 1 : 0;
+    case audioMasterSizeWindow:
+        return s.sizeWindow ? (s.sizeWindow(index, (int32_t)value) ? 1 : 0) : 0;
     default:
         return 0;
     }

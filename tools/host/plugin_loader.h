@@ -38,6 +38,9 @@ struct HostState {
     // Called with every host call as it arrives, on the plug-in's thread,
     // when set (gatehost editor --callbacks).
     void (*observer)(AEffect* effect, const HostCall& call) = nullptr;
+    // When set, the host answers canDo "sizeWindow" with yes and passes
+    // audioMasterSizeWindow (width, height) on to it (gatehost editor).
+    bool (*sizeWindow)(int32_t width, int32_t height) = nullptr;
 };
 
 HostState& hostState();

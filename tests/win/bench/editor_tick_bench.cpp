@@ -20,9 +20,11 @@
 // editor's windows (a meter's level change with its repaint, a bare repaint,
 // the skin blends, readout texts, light bitmaps), to show where the time goes.
 //
-// Usage: editor_tick_bench [ticks per kind, default 4000] [silence]
+// Usage: editor_tick_bench [ticks per kind, default 4000] [silence] [size=N]
 // ("silence": the audio thread feeds zeros, as a stopped host does, so the
-// meters rest at the bottom and the lights stay as they are.)
+// meters rest at the bottom and the lights stay as they are; "size=N": the
+// editor at N %, by setting the user's editor size for the run. The host
+// frame takes the size effEditGetRect gives.)
 #include <windows.h>
 
 #include <algorithm>
@@ -267,8 +269,39 @@ void printBreakdown(HWND editor) {
 
 }  // namespace
 
+// The user's editor size (HKEY_CURRENT_USER\Software\Corvane\qv Gate,
+// EditorSize) for the run, and what it was afterwards.
+struct EditorSizeForRun {
+    bool set = false, had = false;
+    DWORD saved = 0;
+    explicit EditorSizeForRun(DWORD percent) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\qv Gate", 0, nullptr, 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return;
+        DWORD type = 0, bytes = sizeof(saved);
+        had = RegQueryValueExA(key, "EditorSize", nullptr, &type, (BYTE*)&saved, &bytes) == ERROR_SUCCESS;
+        set = RegSetValueExA(key, "EditorSize", 0, REG_DWORD, (const BYTE*)&percent, sizeof(percent)) == ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
+    ~EditorSizeForRun() {
+        HKEY key = nullptr;
+        if (!set || RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\qv Gate", 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+            return;
+        if (had)
+            RegSetValueExA(key, "EditorSize", 0, REG_DWORD, (const BYTE*)&saved, sizeof(saved));
+        else
+            RegDeleteValueA(key, "EditorSize");
+        RegCloseKey(key);
+    }
+};
+
 int main(int argc, char** argv) {
     const int ticksPerKind = argc > 1 ? std::max(100, atoi(argv[1])) : 4000;
+    int size = 0;
+    for (int i = 1; i < argc; ++i)
+        if (strncmp(argv[i], "size=", 5) == 0) size = atoi(argv[i] + 5);
+    EditorSizeForRun sizeForRun(size > 0 ? (DWORD)size : 0);
     HMODULE module = LoadLibraryA("CorvaneqvGate.dll");
     EntryProc entry =
         module ? reinterpret_cast<EntryProc>(reinterpret_cast<void*>(GetProcAddress(module, "VSTPluginMain"))) : nullptr;
@@ -288,10 +321,14 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = floorProc;
     wc.lpszClassName = "benchFloor";
     RegisterClassA(&wc);
-    HWND topLevel = CreateWindowExA(0, "benchHostFrame", "host", WS_POPUP | WS_VISIBLE, 100, 100, 520, 330, nullptr,
-                                    nullptr, GetModuleHandleA(nullptr), nullptr);
-    HWND frame = CreateWindowExA(0, "benchHostFrame", "", WS_CHILD | WS_VISIBLE, 0, 0, 506, 316, topLevel, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+    ERect* rect = nullptr;
+    effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f);
+    const int width = rect ? rect->right - rect->left : 506, height = rect ? rect->bottom - rect->top : 316;
+    printf("editor %d x %d\n", width, height);
+    HWND topLevel = CreateWindowExA(0, "benchHostFrame", "host", WS_POPUP | WS_VISIBLE, 100, 100, width + 14,
+                                    height + 14, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND frame = CreateWindowExA(0, "benchHostFrame", "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, topLevel,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
     HWND floorWindow = CreateWindowExA(0, "benchFloor", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                        GetModuleHandleA(nullptr), nullptr);
     floorGate = gate;
@@ -316,7 +353,9 @@ int main(int argc, char** argv) {
 
     Audio audio;
     audio.effect = effect;
-    audio.silent = argc > 2 && strcmp(argv[2], "silence") == 0;
+    audio.silent = false;
+    for (int i = 2; i < argc; ++i)
+        if (strcmp(argv[i], "silence") == 0) audio.silent = true;
     HANDLE thread = CreateThread(nullptr, 0, audioThread, &audio, 0, nullptr);
     long seen = 0;
 
