@@ -164,36 +164,48 @@ __attribute__((always_inline)) inline void filterLoop(GateState& s, const float*
         return pairAbs(x) <= largest ? x : splat(0.0f);
     };
 
-    if (kLowcut && kHighcut) {
-        if (frames <= 0) return;
-        // The lowcut of sample i and the highcut of sample i - 1 (whose input
-        // is the lowcut's output of the step before) run side by side in one
-        // four-lane step, and the gate follows one sample behind. Every input
-        // is still read before any output of the same index is written.
+    if (kLowcut && kHighcut && frames >= 2) {
+        // The lowcut of sample i and the highcut of sample i - 2 (whose input
+        // is the lowcut's output of two steps before) run side by side in one
+        // four-lane step, and the gate follows two samples behind. Two steps
+        // apart, the highcut's wait for the lowcut's output is spread over
+        // two samples instead of holding up every step. Every input is still
+        // read before any output of the same index is written.
         QuadState lh = loadQuad(s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight],
                                 s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
         const QuadCoefficients lhc = quadCoefficients(s.lowcutCoefs, s.highcutCoefs);
-        // First sample: the lowcut lanes only.
-        Pair xPrev = input(0);
+        // First two samples: the lowcut lanes only.
+        Pair x2 = input(0), x1 = input(1);
         QuadState keep = lh;
-        Pair q = bothFiltersStep(lh, lhc, xPrev);
+        Pair q2 = bothFiltersStep(lh, lhc, x2);
         keepLanes(lh, keep, kHighcutLanes);
-        for (int32_t i = 1; i < frames; ++i) {
-            const Pair x = input(i);
-            q = bothFiltersStep(lh, lhc, mergeLanes(x, q));
-            gate(xPrev, upperLanes(q), i - 1);
-            xPrev = x;
-        }
-        // Last sample: the highcut lanes only.
         keep = lh;
-        q = bothFiltersStep(lh, lhc, mergeLanes(splat(0.0f), q));
+        Pair q1 = bothFiltersStep(lh, lhc, x1);
+        keepLanes(lh, keep, kHighcutLanes);
+        for (int32_t i = 2; i < frames; ++i) {
+            const Pair x = input(i);
+            const Pair q = bothFiltersStep(lh, lhc, mergeLanes(x, q2));
+            gate(x2, upperLanes(q), i - 2);
+            x2 = x1;
+            x1 = x;
+            q2 = q1;
+            q1 = q;
+        }
+        // Last two samples: the highcut lanes only.
+        keep = lh;
+        Pair q = bothFiltersStep(lh, lhc, mergeLanes(splat(0.0f), q2));
         keepLanes(lh, keep, kLowcutLanes);
-        gate(xPrev, upperLanes(q), frames - 1);
+        gate(x2, upperLanes(q), frames - 2);
+        keep = lh;
+        q = bothFiltersStep(lh, lhc, mergeLanes(splat(0.0f), q1));
+        keepLanes(lh, keep, kLowcutLanes);
+        gate(x1, upperLanes(q), frames - 1);
         storeQuad(lh, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight], s.filterStates[kHighcutLeft],
                   s.filterStates[kHighcutRight]);
         return;
     }
 
+    // One filter, or both on a block of one sample: each in its own pair.
     const PairCoefficients lc = splat(s.lowcutCoefs);
     const PairCoefficients hc = splat(s.highcutCoefs);
     PairState low = {}, high = {};
