@@ -222,6 +222,195 @@ __attribute__((always_inline)) inline void filterLoop(GateState& s, const float*
     if (kHighcut) storePair(high, s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
 }
 
+// The output of a stretch of frames in plain and wide mode, after the
+// follower has given the stretch's gains (and punch amounts): the lookahead
+// delay and the gain, four frames at a time where the delay line runs on
+// without wrapping. Each lane is the per-frame arithmetic of OutputStage in
+// the same order, so the samples are the same; peaks and the lowest gain are
+// kept per lane and reduced at the end (larger and smaller are order-free for
+// these values: never NaN, never -0). Each group reads its inputs before it
+// writes the outputs of the same indices, so outputs may be the inputs.
+struct OutputPass {
+    float* delayL;
+    float* delayR;
+    uint32_t write, read;
+    Pair peakL, peakR, lowest;  // four lanes each, one per frame of a group
+    float tailPeakL, tailPeakR, tailLowest;
+};
+
+inline Pair loadFour(const float* p) { return (Pair)_mm_loadu_ps(p); }
+inline void storeFour(float* p, Pair v) { _mm_storeu_ps(p, (__m128)v); }
+
+template <int kMode, bool kAdd>
+__attribute__((noinline)) void outputStretch(OutputPass& o, const float* inL, const float* inR, float* outL,
+                                             float* outR, int32_t n, const float* gains, const float* punches) {
+    const Pair guard = splat(kDenormalGuard);
+    const Pair largest = splat(FLT_MAX);
+    const Pair one = splat(1.0f);
+    // The delay's length: a read at most this far behind the write; with
+    // fewer than four samples a group's reads may need its own writes.
+    const uint32_t lag = (o.write - o.read) & (uint32_t)kDelayMask;
+    int32_t j = 0;
+    while (j < n) {
+        const uint32_t w = o.write & (uint32_t)kDelayMask;
+        const uint32_t r = o.read & (uint32_t)kDelayMask;
+        uint32_t run = (uint32_t)(n - j);
+        if (run > (uint32_t)kDelaySize - w) run = (uint32_t)kDelaySize - w;
+        if (run > (uint32_t)kDelaySize - r) run = (uint32_t)kDelaySize - r;
+        float* wl = o.delayL + w;
+        float* wr = o.delayR + w;
+        const float* rl = o.delayL + r;
+        const float* rr = o.delayR + r;
+        int32_t t = 0;
+        for (; t + 4 <= (int32_t)run; t += 4) {
+            Pair xl = loadFour(inL + j + t) + guard;
+            Pair xr = loadFour(inR + j + t) + guard;
+            xl = pairAbs(xl) <= largest ? xl : splat(0.0f);
+            xr = pairAbs(xr) <= largest ? xr : splat(0.0f);
+            Pair dl, dr;
+            if (lag >= 4) {
+                dl = loadFour(rl + t);
+                dr = loadFour(rr + t);
+                storeFour(wl + t, xl);
+                storeFour(wr + t, xr);
+            } else {
+                storeFour(wl + t, xl);
+                storeFour(wr + t, xr);
+                dl = loadFour(rl + t);
+                dr = loadFour(rr + t);
+            }
+            const Pair g = loadFour(gains + j + t);
+            Pair ol, orr;
+            if (kMode == kModeWide) {
+                const Pair boost = one + loadFour(punches + j + t);
+                ol = dl * boost * g;
+                orr = dr * boost * g;
+            } else {
+                ol = dl * g;
+                orr = dr * g;
+            }
+            o.lowest = g < o.lowest ? g : o.lowest;
+            o.peakL = pairMax(pairAbs(ol), o.peakL);
+            o.peakR = pairMax(pairAbs(orr), o.peakR);
+            if (kAdd) {
+                ol += loadFour(outL + j + t);
+                orr += loadFour(outR + j + t);
+            }
+            storeFour(outL + j + t, ol);
+            storeFour(outR + j + t, orr);
+        }
+        for (; t < (int32_t)run; ++t) {
+            float xl = inL[j + t] + kDenormalGuard;
+            float xr = inR[j + t] + kDenormalGuard;
+            xl = std::fabs(xl) <= FLT_MAX ? xl : 0.0f;
+            xr = std::fabs(xr) <= FLT_MAX ? xr : 0.0f;
+            wl[t] = xl;
+            wr[t] = xr;
+            const float dl = rl[t], dr = rr[t];
+            const float g = gains[j + t];
+            float ol, orr;
+            if (kMode == kModeWide) {
+                const float boost = 1.0f + punches[j + t];
+                ol = dl * boost * g;
+                orr = dr * boost * g;
+            } else {
+                ol = dl * g;
+                orr = dr * g;
+            }
+            if (g < o.tailLowest) o.tailLowest = g;
+            const float al = std::fabs(ol), ar = std::fabs(orr);
+            if (al > o.tailPeakL) o.tailPeakL = al;
+            if (ar > o.tailPeakR) o.tailPeakR = ar;
+            if (kAdd) {
+                outL[j + t] += ol;
+                outR[j + t] += orr;
+            } else {
+                outL[j + t] = ol;
+                outR[j + t] = orr;
+            }
+        }
+        o.write += run;
+        o.read += run;
+        j += (int32_t)run;
+    }
+}
+
+inline float largestLane(Pair v, float also) {
+    float m = also;
+    for (int lane = 0; lane < 4; ++lane) m = v[lane] > m ? v[lane] : m;
+    return m;
+}
+
+inline float smallestLane(Pair v, float also) {
+    float m = also;
+    for (int lane = 0; lane < 4; ++lane) m = v[lane] < m ? v[lane] : m;
+    return m;
+}
+
+// Plain and wide mode: the follower runs over a stretch of frames and keeps
+// its gains, then outputStretch forms the stretch's output. The stretch
+// length that runs fastest depends on how long the sidechain keeps the
+// follower waiting (measured with gate_bench): 32 frames with no filter, 128
+// with both; with one filter the single pass (runBlock) is faster.
+template <bool kLowcut, bool kHighcut>
+constexpr int32_t stretchFrames() {
+    return kLowcut && kHighcut ? 128 : 32;
+}
+
+template <bool kLowcut, bool kHighcut, int kMode, bool kAdd>
+void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, float** outputs, int32_t frames,
+                       BlockMeters& m) {
+    const float* inL = inputs[0];
+    const float* inR = inputs[1];
+    float* outL = outputs[0];
+    float* outR = outputs[1];
+    const GateFollowerSettings settings = {s.thresholdGain, s.attackCoef,     s.releaseCoef,
+                                           setup.openLevel, setup.closedLevel, s.punchAmount,
+                                           s.holdSamples,   s.punchSamples};
+    GateFollower follower = {s.gainStage1, s.gainStage2, s.holdCount, s.punchCount, s.punchNow};
+    OutputPass out = {s.delayL,  s.delayR,   (uint32_t)s.delayWrite, (uint32_t)s.delayRead, splat(0.0f),
+                      splat(0.0f), splat(1.0f), 0.0f, 0.0f, 1.0f};
+    Pair scPeak = splat(0.0f);
+    constexpr int32_t kStretch = stretchFrames<kLowcut, kHighcut>();
+    float gains[kStretch];
+    float punches[kStretch];
+    int32_t kept = 0;
+
+    filterLoop<kLowcut, kHighcut>(s, inL, inR, frames, [&](Pair, Pair k, int32_t i) __attribute__((always_inline)) {
+        // One detector for both channels: both always get the same gain.
+        const Pair ak = pairAbs(k);
+        scPeak = pairMax(ak, scPeak);
+        follower.step(ak[0] > ak[1] ? ak[0] : ak[1], settings);
+        gains[kept] = follower.g2;
+        if (kMode == kModeWide) punches[kept] = follower.punch;
+        if (++kept == kStretch) {
+            const int32_t at = i + 1 - kStretch;
+            outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, kStretch, gains, punches);
+            kept = 0;
+        }
+    });
+    if (kept > 0) {
+        const int32_t at = frames - kept;
+        outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, kept, gains, punches);
+    }
+
+    s.gainStage1 = follower.g1;
+    s.gainStage2 = follower.g2;
+    s.holdCount = follower.hold;
+    s.punchCount = follower.punchLeft;
+    s.punchNow = follower.punch;
+    s.delayWrite = (int32_t)out.write;
+    s.delayRead = (int32_t)out.read;
+
+    m.scPeakL = scPeak[0];
+    m.scPeakR = scPeak[1];
+    m.outPeakL = largestLane(out.peakL, out.tailPeakL);
+    m.outPeakR = largestLane(out.peakR, out.tailPeakR);
+    m.minGain = smallestLane(out.lowest, out.tailLowest);
+    m.clipL = m.outPeakL > 1.0f;
+    m.clipR = m.outPeakR > 1.0f;
+}
+
 // One block with the block's decisions fixed: the filters, the output mode
 // and whether the result is added to the outputs or written over them.
 // The gate's state lives in locals (follower, output stage) for the block
@@ -279,12 +468,14 @@ typedef void (*BlockFunction)(GateState&, const BlockSetup&, float**, float**, i
 
 template <bool kAdd>
 BlockFunction pickBlock(bool lowcut, bool highcut, int mode) {
-#define GATE_BLOCK(L, H)                                                 \
-    switch (mode) {                                                      \
-    case kModeWide: return runBlock<L, H, kModeWide, kAdd>;              \
-    case kModeTuned: return runBlock<L, H, kModeTuned, kAdd>;            \
-    case kModeListen: return runBlock<L, H, kModeListen, kAdd>;          \
-    default: return runBlock<L, H, kModePlain, kAdd>;                    \
+#define GATE_BLOCK(L, H)                                                                        \
+    switch (mode) {                                                                             \
+    case kModeWide:                                                                             \
+        return L == H ? runBlockStretched<L, H, kModeWide, kAdd> : runBlock<L, H, kModeWide, kAdd>; \
+    case kModeTuned: return runBlock<L, H, kModeTuned, kAdd>;                                   \
+    case kModeListen: return runBlock<L, H, kModeListen, kAdd>;                                 \
+    default:                                                                                    \
+        return L == H ? runBlockStretched<L, H, kModePlain, kAdd> : runBlock<L, H, kModePlain, kAdd>; \
     }
     if (lowcut) {
         if (highcut) {
