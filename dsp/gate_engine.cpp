@@ -357,6 +357,13 @@ constexpr int32_t stretchFrames() {
     return kLowcut && kHighcut ? 128 : 32;
 }
 
+// In the 32-bit build, with its eight vector registers, the second pass
+// only pays with both filters.
+template <bool kLowcut, bool kHighcut>
+constexpr bool stretched() {
+    return kLowcut && kHighcut ? true : !kLowcut && !kHighcut && sizeof(void*) == 8;
+}
+
 template <bool kLowcut, bool kHighcut, int kMode, bool kAdd>
 void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, float** outputs, int32_t frames,
                        BlockMeters& m) {
@@ -471,11 +478,11 @@ BlockFunction pickBlock(bool lowcut, bool highcut, int mode) {
 #define GATE_BLOCK(L, H)                                                                        \
     switch (mode) {                                                                             \
     case kModeWide:                                                                             \
-        return L == H ? runBlockStretched<L, H, kModeWide, kAdd> : runBlock<L, H, kModeWide, kAdd>; \
+        return stretched<L, H>() ? runBlockStretched<L, H, kModeWide, kAdd> : runBlock<L, H, kModeWide, kAdd>; \
     case kModeTuned: return runBlock<L, H, kModeTuned, kAdd>;                                   \
     case kModeListen: return runBlock<L, H, kModeListen, kAdd>;                                 \
     default:                                                                                    \
-        return L == H ? runBlockStretched<L, H, kModePlain, kAdd> : runBlock<L, H, kModePlain, kAdd>; \
+        return stretched<L, H>() ? runBlockStretched<L, H, kModePlain, kAdd> : runBlock<L, H, kModePlain, kAdd>; \
     }
     if (lowcut) {
         if (highcut) {
