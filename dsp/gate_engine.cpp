@@ -350,11 +350,11 @@ inline float smallestLane(Pair v, float also) {
 // Plain and wide mode: the follower runs over a stretch of frames and keeps
 // its gains, then outputStretch forms the stretch's output. The stretch
 // length that runs fastest depends on how long the sidechain keeps the
-// follower waiting (measured with gate_bench): 32 frames with no filter, 128
+// follower waiting (measured with gate_bench): 12 frames with no filter, 128
 // with both; with one filter the single pass (runBlock) is faster.
 template <bool kLowcut, bool kHighcut>
 constexpr int32_t stretchFrames() {
-    return kLowcut && kHighcut ? 128 : 32;
+    return kLowcut && kHighcut ? 128 : 12;
 }
 
 // In the 32-bit build, with its eight vector registers, the second pass
@@ -383,6 +383,47 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
     float punches[kStretch];
     int32_t kept = 0;
 
+    if (!kLowcut && !kHighcut) {
+        // Without filters the sidechain is the guarded input itself: its
+        // levels and peaks are formed four frames at a time first, and the
+        // follower's loop does nothing but step.
+        const Pair guard = splat(kDenormalGuard);
+        const Pair largest = splat(FLT_MAX);
+        Pair peakL = splat(0.0f), peakR = splat(0.0f);
+        float tailL = 0.0f, tailR = 0.0f;
+        float levels[kStretch];
+        for (int32_t at = 0; at < frames; at += kStretch) {
+            const int32_t n = frames - at < kStretch ? frames - at : kStretch;
+            int32_t j = 0;
+            for (; j + 4 <= n; j += 4) {
+                Pair xl = loadFour(inL + at + j) + guard;
+                Pair xr = loadFour(inR + at + j) + guard;
+                xl = pairAbs(xl) <= largest ? xl : splat(0.0f);
+                xr = pairAbs(xr) <= largest ? xr : splat(0.0f);
+                const Pair al = pairAbs(xl), ar = pairAbs(xr);
+                peakL = pairMax(al, peakL);
+                peakR = pairMax(ar, peakR);
+                storeFour(levels + j, al > ar ? al : ar);
+            }
+            for (; j < n; ++j) {
+                float xl = inL[at + j] + kDenormalGuard;
+                float xr = inR[at + j] + kDenormalGuard;
+                xl = std::fabs(xl) <= FLT_MAX ? xl : 0.0f;
+                xr = std::fabs(xr) <= FLT_MAX ? xr : 0.0f;
+                const float al = std::fabs(xl), ar = std::fabs(xr);
+                tailL = al > tailL ? al : tailL;
+                tailR = ar > tailR ? ar : tailR;
+                levels[j] = al > ar ? al : ar;
+            }
+            for (j = 0; j < n; ++j) {
+                follower.step(levels[j], settings);
+                gains[j] = follower.g2;
+                if (kMode == kModeWide) punches[j] = follower.punch;
+            }
+            outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, n, gains, punches);
+        }
+        scPeak = Pair{largestLane(peakL, tailL), largestLane(peakR, tailR), 0.0f, 0.0f};
+    } else {
     filterLoop<kLowcut, kHighcut>(s, inL, inR, frames, [&](Pair, Pair k, int32_t i) __attribute__((always_inline)) {
         // One detector for both channels: both always get the same gain.
         const Pair ak = pairAbs(k);
@@ -399,6 +440,7 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
     if (kept > 0) {
         const int32_t at = frames - kept;
         outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, kept, gains, punches);
+    }
     }
 
     s.gainStage1 = follower.g1;
