@@ -335,6 +335,106 @@ __attribute__((noinline)) void outputStretch(OutputPass& o, const float* inL, co
     }
 }
 
+// Tuned mode in stretches: first the lookahead delay of the whole stretch,
+// four frames at a time, into delayed (left and right of each frame side by
+// side); the follower's loop then runs the punch band on them frame by frame
+// and keeps its outputs in band; tunedOutputStretch forms the output.
+__attribute__((noinline)) void delayStretch(OutputPass& o, const float* inL, const float* inR, int32_t n,
+                                            float* delayed) {
+    const Pair guard = splat(kDenormalGuard);
+    const Pair largest = splat(FLT_MAX);
+    const uint32_t lag = (o.write - o.read) & (uint32_t)kDelayMask;
+    int32_t j = 0;
+    while (j < n) {
+        const uint32_t w = o.write & (uint32_t)kDelayMask;
+        const uint32_t r = o.read & (uint32_t)kDelayMask;
+        uint32_t run = (uint32_t)(n - j);
+        if (run > (uint32_t)kDelaySize - w) run = (uint32_t)kDelaySize - w;
+        if (run > (uint32_t)kDelaySize - r) run = (uint32_t)kDelaySize - r;
+        float* wl = o.delayL + w;
+        float* wr = o.delayR + w;
+        const float* rl = o.delayL + r;
+        const float* rr = o.delayR + r;
+        int32_t t = 0;
+        for (; t + 4 <= (int32_t)run; t += 4) {
+            Pair xl = loadFour(inL + j + t) + guard;
+            Pair xr = loadFour(inR + j + t) + guard;
+            xl = pairAbs(xl) <= largest ? xl : splat(0.0f);
+            xr = pairAbs(xr) <= largest ? xr : splat(0.0f);
+            Pair dl, dr;
+            if (lag >= 4) {
+                dl = loadFour(rl + t);
+                dr = loadFour(rr + t);
+                storeFour(wl + t, xl);
+                storeFour(wr + t, xr);
+            } else {
+                storeFour(wl + t, xl);
+                storeFour(wr + t, xr);
+                dl = loadFour(rl + t);
+                dr = loadFour(rr + t);
+            }
+            storeFour(delayed + 2 * (j + t), (Pair)_mm_unpacklo_ps((__m128)dl, (__m128)dr));
+            storeFour(delayed + 2 * (j + t) + 4, (Pair)_mm_unpackhi_ps((__m128)dl, (__m128)dr));
+        }
+        for (; t < (int32_t)run; ++t) {
+            float xl = inL[j + t] + kDenormalGuard;
+            float xr = inR[j + t] + kDenormalGuard;
+            xl = std::fabs(xl) <= FLT_MAX ? xl : 0.0f;
+            xr = std::fabs(xr) <= FLT_MAX ? xr : 0.0f;
+            wl[t] = xl;
+            wr[t] = xr;
+            delayed[2 * (j + t)] = rl[t];
+            delayed[2 * (j + t) + 1] = rr[t];
+        }
+        o.write += run;
+        o.read += run;
+        j += (int32_t)run;
+    }
+}
+
+template <bool kAdd>
+__attribute__((noinline)) void tunedOutputStretch(OutputPass& o, float* outL, float* outR, int32_t n,
+                                                  const float* delayed, const float* band, const float* gains,
+                                                  const float* punches) {
+    int32_t t = 0;
+    for (; t + 4 <= n; t += 4) {
+        const __m128 d01 = _mm_loadu_ps(delayed + 2 * t), d23 = _mm_loadu_ps(delayed + 2 * t + 4);
+        const __m128 p01 = _mm_loadu_ps(band + 2 * t), p23 = _mm_loadu_ps(band + 2 * t + 4);
+        const Pair dl = (Pair)_mm_shuffle_ps(d01, d23, 0x88), dr = (Pair)_mm_shuffle_ps(d01, d23, 0xDD);
+        const Pair pl = (Pair)_mm_shuffle_ps(p01, p23, 0x88), pr = (Pair)_mm_shuffle_ps(p01, p23, 0xDD);
+        const Pair g = loadFour(gains + t);
+        const Pair punch = loadFour(punches + t);
+        Pair ol = (dl + (dl - pl) * punch) * g;
+        Pair orr = (dr + (dr - pr) * punch) * g;
+        o.lowest = g < o.lowest ? g : o.lowest;
+        o.peakL = pairMax(pairAbs(ol), o.peakL);
+        o.peakR = pairMax(pairAbs(orr), o.peakR);
+        if (kAdd) {
+            ol += loadFour(outL + t);
+            orr += loadFour(outR + t);
+        }
+        storeFour(outL + t, ol);
+        storeFour(outR + t, orr);
+    }
+    for (; t < n; ++t) {
+        const float dl = delayed[2 * t], dr = delayed[2 * t + 1];
+        const float g = gains[t], punch = punches[t];
+        const float ol = (dl + (dl - band[2 * t]) * punch) * g;
+        const float orr = (dr + (dr - band[2 * t + 1]) * punch) * g;
+        if (g < o.tailLowest) o.tailLowest = g;
+        const float al = std::fabs(ol), ar = std::fabs(orr);
+        if (al > o.tailPeakL) o.tailPeakL = al;
+        if (ar > o.tailPeakR) o.tailPeakR = ar;
+        if (kAdd) {
+            outL[t] += ol;
+            outR[t] += orr;
+        } else {
+            outL[t] = ol;
+            outR[t] = orr;
+        }
+    }
+}
+
 inline float largestLane(Pair v, float also) {
     float m = also;
     for (int lane = 0; lane < 4; ++lane) m = v[lane] > m ? v[lane] : m;
@@ -383,7 +483,7 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
     float punches[kStretch];
     int32_t kept = 0;
 
-    if (!kLowcut && !kHighcut) {
+    if constexpr (!kLowcut && !kHighcut && kMode != kModeTuned) {
         // Without filters the sidechain is the guarded input itself: its
         // levels and peaks are formed four frames at a time first, and the
         // follower's loop does nothing but step.
@@ -423,24 +523,53 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
             outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, n, gains, punches);
         }
         scPeak = Pair{largestLane(peakL, tailL), largestLane(peakR, tailR), 0.0f, 0.0f};
+    } else if constexpr (kMode == kModeTuned) {
+        const PairCoefficients pk = splat(s.punchCoefs);
+        PairState bandState = loadPair(s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
+        float delayed[2 * kStretch];
+        float band[2 * kStretch];
+        int32_t n = 0;
+        filterLoop<kLowcut, kHighcut>(s, inL, inR, frames, [&](Pair, Pair k, int32_t i)
+                                                               __attribute__((always_inline)) {
+            if (kept == 0) {
+                // The stretch's inputs are all unread by the outputs yet.
+                n = frames - i < kStretch ? frames - i : kStretch;
+                delayStretch(out, inL + i, inR + i, n, delayed);
+            }
+            const Pair ak = pairAbs(k);
+            scPeak = pairMax(ak, scPeak);
+            follower.step(ak[0] > ak[1] ? ak[0] : ak[1], settings);
+            gains[kept] = follower.g2;
+            punches[kept] = follower.punch;
+            const Pair p = allpassSecondOrder(bandState, pk, pairOf(delayed[2 * kept], delayed[2 * kept + 1]));
+            band[2 * kept] = p[0];
+            band[2 * kept + 1] = p[1];
+            if (++kept == n) {
+                const int32_t at = i + 1 - n;
+                tunedOutputStretch<kAdd>(out, outL + at, outR + at, n, delayed, band, gains, punches);
+                kept = 0;
+            }
+        });
+        storePair(bandState, s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
     } else {
-    filterLoop<kLowcut, kHighcut>(s, inL, inR, frames, [&](Pair, Pair k, int32_t i) __attribute__((always_inline)) {
-        // One detector for both channels: both always get the same gain.
-        const Pair ak = pairAbs(k);
-        scPeak = pairMax(ak, scPeak);
-        follower.step(ak[0] > ak[1] ? ak[0] : ak[1], settings);
-        gains[kept] = follower.g2;
-        if (kMode == kModeWide) punches[kept] = follower.punch;
-        if (++kept == kStretch) {
-            const int32_t at = i + 1 - kStretch;
-            outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, kStretch, gains, punches);
-            kept = 0;
+        filterLoop<kLowcut, kHighcut>(s, inL, inR, frames, [&](Pair, Pair k, int32_t i)
+                                                               __attribute__((always_inline)) {
+            // One detector for both channels: both always get the same gain.
+            const Pair ak = pairAbs(k);
+            scPeak = pairMax(ak, scPeak);
+            follower.step(ak[0] > ak[1] ? ak[0] : ak[1], settings);
+            gains[kept] = follower.g2;
+            if (kMode == kModeWide) punches[kept] = follower.punch;
+            if (++kept == kStretch) {
+                const int32_t at = i + 1 - kStretch;
+                outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, kStretch, gains, punches);
+                kept = 0;
+            }
+        });
+        if (kept > 0) {
+            const int32_t at = frames - kept;
+            outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, kept, gains, punches);
         }
-    });
-    if (kept > 0) {
-        const int32_t at = frames - kept;
-        outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, kept, gains, punches);
-    }
     }
 
     s.gainStage1 = follower.g1;
@@ -521,7 +650,8 @@ BlockFunction pickBlock(bool lowcut, bool highcut, int mode) {
     switch (mode) {                                                                             \
     case kModeWide:                                                                             \
         return stretched<L, H>() ? runBlockStretched<L, H, kModeWide, kAdd> : runBlock<L, H, kModeWide, kAdd>; \
-    case kModeTuned: return runBlock<L, H, kModeTuned, kAdd>;                                   \
+    case kModeTuned:                                                                            \
+        return L && H ? runBlockStretched<L, H, kModeTuned, kAdd> : runBlock<L, H, kModeTuned, kAdd>; \
     case kModeListen: return runBlock<L, H, kModeListen, kAdd>;                                 \
     default:                                                                                    \
         return stretched<L, H>() ? runBlockStretched<L, H, kModePlain, kAdd> : runBlock<L, H, kModePlain, kAdd>; \
