@@ -452,13 +452,15 @@ inline float smallestLane(Pair v, float also) {
 // length that runs fastest depends on how long the sidechain keeps the
 // follower waiting (measured with gate_bench): 12 frames with no filter, 128
 // with both; with one filter the single pass (runBlock) is faster.
-template <bool kLowcut, bool kHighcut>
+template <bool kLowcut, bool kHighcut, int kMode>
 constexpr int32_t stretchFrames() {
-    return kLowcut && kHighcut ? 128 : 12;
+    return kLowcut && kHighcut ? 128 : kMode == kModeTuned ? 64 : 12;
 }
 
-// In the 32-bit build, with its eight vector registers, the second pass
-// only pays with both filters.
+// Where the stretches pay (measured with gate_bench): with both filters in
+// every build; with no filter only in 64-bit builds (the 32-bit build, with
+// its eight vector registers, is faster in one pass there); with one filter
+// nowhere.
 template <bool kLowcut, bool kHighcut>
 constexpr bool stretched() {
     return kLowcut && kHighcut ? true : !kLowcut && !kHighcut && sizeof(void*) == 8;
@@ -478,7 +480,7 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
     OutputPass out = {s.delayL,  s.delayR,   (uint32_t)s.delayWrite, (uint32_t)s.delayRead, splat(0.0f),
                       splat(0.0f), splat(1.0f), 0.0f, 0.0f, 1.0f};
     Pair scPeak = splat(0.0f);
-    constexpr int32_t kStretch = stretchFrames<kLowcut, kHighcut>();
+    constexpr int32_t kStretch = stretchFrames<kLowcut, kHighcut, kMode>();
     float gains[kStretch];
     float punches[kStretch];
     int32_t kept = 0;
@@ -646,14 +648,14 @@ typedef void (*BlockFunction)(GateState&, const BlockSetup&, float**, float**, i
 
 template <bool kAdd>
 BlockFunction pickBlock(bool lowcut, bool highcut, int mode) {
-#define GATE_BLOCK(L, H)                                                                        \
-    switch (mode) {                                                                             \
-    case kModeWide:                                                                             \
+#define GATE_BLOCK(L, H)                                                                          \
+    switch (mode) {                                                                               \
+    case kModeWide:                                                                               \
         return stretched<L, H>() ? runBlockStretched<L, H, kModeWide, kAdd> : runBlock<L, H, kModeWide, kAdd>; \
-    case kModeTuned:                                                                            \
-        return L && H ? runBlockStretched<L, H, kModeTuned, kAdd> : runBlock<L, H, kModeTuned, kAdd>; \
-    case kModeListen: return runBlock<L, H, kModeListen, kAdd>;                                 \
-    default:                                                                                    \
+    case kModeTuned:                                                                              \
+        return stretched<L, H>() ? runBlockStretched<L, H, kModeTuned, kAdd> : runBlock<L, H, kModeTuned, kAdd>; \
+    case kModeListen: return runBlock<L, H, kModeListen, kAdd>;                                   \
+    default:                                                                                      \
         return stretched<L, H>() ? runBlockStretched<L, H, kModePlain, kAdd> : runBlock<L, H, kModePlain, kAdd>; \
     }
     if (lowcut) {
