@@ -21,7 +21,10 @@
 // forbids contraction into fused multiply-adds), so every build produces the
 // same samples. The two channels run as lanes of one vector (allpass.h),
 // which changes no bit of either. Per-block decisions (filters, punch mode,
-// listen, add or write) pick one of the instantiations of runBlock.
+// listen, add or write) pick one of the instantiations of runBlock (one pass
+// per frame) or runBlockStretched (the follower over a stretch of frames,
+// the delay and the output of the stretch four frames at a time), whichever
+// is faster for the block's kind; both give the same samples.
 #include "dsp/gate_engine.h"
 
 #include <cfloat>
