@@ -147,8 +147,23 @@ inline void fillInput(Random& rnd, float threshold, std::vector<float>& l, std::
     }
 }
 
+// What the sessions reached, counted in blocks (and the follower's events in
+// frames), so that a test can show that the cases it claims are there.
+struct Coverage {
+    gate_reference::Events events;  // per frame
+    int32_t shortLag = 0;         // a delay of 0 to 3 samples
+    int32_t nearlyFullLag = 0;    // a delay of 8189 to 8191 samples
+    int32_t inPlace = 0;
+    int32_t adding = 0;
+    int32_t oddLength = 0;        // a length that is not a multiple of 4
+    int32_t stretchesPerBlock = 0;  // blocks longer than 128 frames
+    int32_t bothFiltersTuned = 0;
+    int32_t wide = 0;
+    int32_t listen = 0;
+};
+
 // One session; returns the first mismatch (with where it happened) or "".
-inline std::string session(uint32_t seed, int32_t blocks) {
+inline std::string session(uint32_t seed, int32_t blocks, Coverage* cover = nullptr) {
     Random rnd(seed);
     float rate;
     const int32_t pick = rnd.range(0, 9);
@@ -179,6 +194,11 @@ inline std::string session(uint32_t seed, int32_t blocks) {
     if (rnd.chance(20)) {
         a.set(kDuck, 1), b.set(kDuck, 1);
         a.set(kDepth, kDepthOff), b.set(kDepth, kDepthOff);
+        if (rnd.chance(50)) {  // a release whose first step from 0 is below 1e-5
+            const int32_t output = rnd.range(-300, -200), release = rnd.range(1000, 4000);
+            a.set(kOutput, output), b.set(kOutput, output);
+            a.set(kRelease, release), b.set(kRelease, release);
+        }
     }
     std::vector<float> inL, inR, outLa, outRa, outLb, outRb, copyLa, copyRa, copyLb, copyRb;
     for (int32_t block = 0; block < blocks; ++block) {
@@ -214,7 +234,7 @@ inline std::string session(uint32_t seed, int32_t blocks) {
             outsA[0] = insA[0], outsA[1] = insA[1], outsB[0] = insB[0], outsB[1] = insB[1];
         }
         processGate(a.s, rate, insA, outsA, frames, accumulate);
-        gate_reference::processGate(b.s, rate, insB, outsB, frames, accumulate);
+        gate_reference::processGate(b.s, rate, insB, outsB, frames, accumulate, cover ? &cover->events : nullptr);
 
         char where[200];
         std::snprintf(where, sizeof(where), " (seed %u, block %d, %d frames, rate %.0f, lookahead %d%s%s%s)", seed,
@@ -226,6 +246,20 @@ inline std::string session(uint32_t seed, int32_t blocks) {
         }
         const std::string diff = compareState(a.s, b.s);
         if (!diff.empty()) return diff + where;
+        if (cover && !bypass && frames > 0) {
+            auto on = [&](int32_t index) { return clampToControlRange(index, a.s.control(index)); };
+            const bool listen = on(kListen) != 0;
+            cover->shortLag += !listen && a.s.lookaheadSamples < 4;
+            cover->nearlyFullLag += !listen && a.s.lookaheadSamples >= kDelaySize - 3;
+            cover->inPlace += alias;
+            cover->adding += accumulate;
+            cover->oddLength += frames % 4 != 0;
+            cover->stretchesPerBlock += frames > 128;
+            cover->bothFiltersTuned += on(kLowcut) != kLowcutOff && on(kHighcut) != kHighcutOff &&
+                                       on(kPunchMode) == 2 && !listen;
+            cover->wide += on(kPunchMode) == 1 && !listen;
+            cover->listen += listen;
+        }
     }
     return "";
 }

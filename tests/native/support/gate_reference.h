@@ -46,9 +46,20 @@ inline void repair(AllpassState& st) {
 
 inline int32_t control(const GateState& s, int32_t index) { return clampToControlRange(index, s.control(index)); }
 
+// Follower events the reference saw, counted per frame, for tests that must
+// show their signals reach them.
+struct Events {
+    int32_t holdZeroOpenings = 0;  // openings with Hold 0
+    int32_t stage1Floor = 0;       // a release step from below 1e-5 ended at the floor (ducking to silence)
+    int32_t stage1Snap = 0;        // stage 1 snapped onto its target
+    int32_t stage1Flush = 0;       // stage 1 flushed to 0
+    int32_t stage2Snap = 0;        // stage 2 snapped onto stage 1
+    int32_t stage2Flush = 0;       // stage 2 flushed to 0
+};
+
 // processGate, the plain way.
 inline void processGate(GateState& s, float sampleRate, float** inputs, float** outputs, int32_t frames,
-                        bool accumulate) {
+                        bool accumulate, Events* events = nullptr) {
     if (frames < 0) frames = 0;
     if (frames > 0 && (!inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])) return;
     if (s.bypass.load(std::memory_order_relaxed) != 0) {
@@ -122,7 +133,22 @@ inline void processGate(GateState& s, float sampleRate, float** inputs, float** 
         const float al = std::fabs(sc[0]), ar = std::fabs(sc[1]);
         if (al > scPeak[0]) scPeak[0] = al;
         if (ar > scPeak[1]) scPeak[1] = ar;
-        f.step(al > ar ? al : ar, k);
+        const float level = al > ar ? al : ar;
+        const GateFollower before = f;
+        f.step(level, k);
+        if (events) {
+            const bool releasing = level < k.threshold && before.hold <= 1;
+            events->holdZeroOpenings += k.holdSamples == 0 && level >= k.threshold;
+            if (releasing) {
+                const bool snap1 = std::fabs(k.closedLevel - before.g1) < kStage1Snap;
+                events->stage1Snap += snap1 && before.g1 != k.closedLevel;
+                events->stage1Floor += !snap1 && f.g1 == kStage1Snap && k.openLevel == 0.0f;
+                events->stage1Flush += !snap1 && f.g1 == 0.0f && k.closedLevel > 0.0f;
+                const bool snap2 = std::fabs(f.g1 - before.g2) < kStage2Snap;
+                events->stage2Snap += snap2 && before.g2 != f.g1;
+                events->stage2Flush += !snap2 && f.g2 == 0.0f && before.g2 != 0.0f;
+            }
+        }
 
         float o[2];
         if (listen) {
