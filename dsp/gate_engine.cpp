@@ -546,9 +546,10 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
             follower.step(ak[0] > ak[1] ? ak[0] : ak[1], settings);
             gains[kept] = follower.g2;
             punches[kept] = follower.punch;
-            const Pair p = allpassSecondOrder(bandState, pk, pairOf(delayed[2 * kept], delayed[2 * kept + 1]));
-            band[2 * kept] = p[0];
-            band[2 * kept + 1] = p[1];
+            // Both channels' samples of the frame in one 64-bit load and store.
+            const Pair d = (Pair)_mm_loadl_pi(_mm_setzero_ps(), (const __m64*)(delayed + 2 * kept));
+            const Pair p = allpassSecondOrder(bandState, pk, d);
+            _mm_storel_pi((__m64*)(band + 2 * kept), (__m128)p);
             if (++kept == n) {
                 const int32_t at = i + 1 - n;
                 tunedOutputStretch<kAdd>(out, outL + at, outR + at, n, delayed, band, gains, punches);
