@@ -21,7 +21,10 @@
 // forbids contraction into fused multiply-adds), so every build produces the
 // same samples. The two channels run as lanes of one vector (allpass.h),
 // which changes no bit of either. Per-block decisions (filters, punch mode,
-// listen, add or write) pick one of the instantiations of runBlock.
+// listen, add or write) pick one of the instantiations of runBlock (one pass
+// per frame) or runBlockStretched (the follower over a stretch of frames,
+// the delay and the output of the stretch four frames at a time), whichever
+// is faster for the block's kind; both give the same samples.
 #include "dsp/gate_engine.h"
 
 #include <cfloat>
@@ -164,36 +167,48 @@ __attribute__((always_inline)) inline void filterLoop(GateState& s, const float*
         return pairAbs(x) <= largest ? x : splat(0.0f);
     };
 
-    if (kLowcut && kHighcut) {
-        if (frames <= 0) return;
-        // The lowcut of sample i and the highcut of sample i - 1 (whose input
-        // is the lowcut's output of the step before) run side by side in one
-        // four-lane step, and the gate follows one sample behind. Every input
-        // is still read before any output of the same index is written.
+    if (kLowcut && kHighcut && frames >= 2) {
+        // The lowcut of sample i and the highcut of sample i - 2 (whose input
+        // is the lowcut's output of two steps before) run side by side in one
+        // four-lane step, and the gate follows two samples behind. Two steps
+        // apart, the highcut's wait for the lowcut's output is spread over
+        // two samples instead of holding up every step. Every input is still
+        // read before any output of the same index is written.
         QuadState lh = loadQuad(s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight],
                                 s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
         const QuadCoefficients lhc = quadCoefficients(s.lowcutCoefs, s.highcutCoefs);
-        // First sample: the lowcut lanes only.
-        Pair xPrev = input(0);
+        // First two samples: the lowcut lanes only.
+        Pair x2 = input(0), x1 = input(1);
         QuadState keep = lh;
-        Pair q = bothFiltersStep(lh, lhc, xPrev);
+        Pair q2 = bothFiltersStep(lh, lhc, x2);
         keepLanes(lh, keep, kHighcutLanes);
-        for (int32_t i = 1; i < frames; ++i) {
-            const Pair x = input(i);
-            q = bothFiltersStep(lh, lhc, mergeLanes(x, q));
-            gate(xPrev, upperLanes(q), i - 1);
-            xPrev = x;
-        }
-        // Last sample: the highcut lanes only.
         keep = lh;
-        q = bothFiltersStep(lh, lhc, mergeLanes(splat(0.0f), q));
+        Pair q1 = bothFiltersStep(lh, lhc, x1);
+        keepLanes(lh, keep, kHighcutLanes);
+        for (int32_t i = 2; i < frames; ++i) {
+            const Pair x = input(i);
+            const Pair q = bothFiltersStep(lh, lhc, mergeLanes(x, q2));
+            gate(x2, upperLanes(q), i - 2);
+            x2 = x1;
+            x1 = x;
+            q2 = q1;
+            q1 = q;
+        }
+        // Last two samples: the highcut lanes only.
+        keep = lh;
+        Pair q = bothFiltersStep(lh, lhc, mergeLanes(splat(0.0f), q2));
         keepLanes(lh, keep, kLowcutLanes);
-        gate(xPrev, upperLanes(q), frames - 1);
+        gate(x2, upperLanes(q), frames - 2);
+        keep = lh;
+        q = bothFiltersStep(lh, lhc, mergeLanes(splat(0.0f), q1));
+        keepLanes(lh, keep, kLowcutLanes);
+        gate(x1, upperLanes(q), frames - 1);
         storeQuad(lh, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight], s.filterStates[kHighcutLeft],
                   s.filterStates[kHighcutRight]);
         return;
     }
 
+    // One filter, or both on a block of one sample: each in its own pair.
     const PairCoefficients lc = splat(s.lowcutCoefs);
     const PairCoefficients hc = splat(s.highcutCoefs);
     PairState low = {}, high = {};
@@ -208,6 +223,376 @@ __attribute__((always_inline)) inline void filterLoop(GateState& s, const float*
     }
     if (kLowcut) storePair(low, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
     if (kHighcut) storePair(high, s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
+}
+
+// The output of a stretch of frames in plain and wide mode, after the
+// follower has given the stretch's gains (and punch amounts): the lookahead
+// delay and the gain, four frames at a time where the delay line runs on
+// without wrapping. Each lane is the per-frame arithmetic of OutputStage in
+// the same order, so the samples are the same; peaks and the lowest gain are
+// kept per lane and reduced at the end (larger and smaller are order-free for
+// these values: never NaN, never -0). Each group reads its inputs before it
+// writes the outputs of the same indices, so outputs may be the inputs.
+struct OutputPass {
+    float* delayL;
+    float* delayR;
+    uint32_t write, read;
+    Pair peakL, peakR, lowest;  // four lanes each, one per frame of a group
+    float tailPeakL, tailPeakR, tailLowest;
+};
+
+inline Pair loadFour(const float* p) { return (Pair)_mm_loadu_ps(p); }
+inline void storeFour(float* p, Pair v) { _mm_storeu_ps(p, (__m128)v); }
+
+template <int kMode, bool kAdd>
+__attribute__((noinline)) void outputStretch(OutputPass& o, const float* inL, const float* inR, float* outL,
+                                             float* outR, int32_t n, const float* gains, const float* punches) {
+    const Pair guard = splat(kDenormalGuard);
+    const Pair largest = splat(FLT_MAX);
+    const Pair one = splat(1.0f);
+    // The delay's length: a read at most this far behind the write; with
+    // fewer than four samples a group's reads may need its own writes.
+    const uint32_t lag = (o.write - o.read) & (uint32_t)kDelayMask;
+    int32_t j = 0;
+    while (j < n) {
+        const uint32_t w = o.write & (uint32_t)kDelayMask;
+        const uint32_t r = o.read & (uint32_t)kDelayMask;
+        uint32_t run = (uint32_t)(n - j);
+        if (run > (uint32_t)kDelaySize - w) run = (uint32_t)kDelaySize - w;
+        if (run > (uint32_t)kDelaySize - r) run = (uint32_t)kDelaySize - r;
+        float* wl = o.delayL + w;
+        float* wr = o.delayR + w;
+        const float* rl = o.delayL + r;
+        const float* rr = o.delayR + r;
+        int32_t t = 0;
+        for (; t + 4 <= (int32_t)run; t += 4) {
+            Pair xl = loadFour(inL + j + t) + guard;
+            Pair xr = loadFour(inR + j + t) + guard;
+            xl = pairAbs(xl) <= largest ? xl : splat(0.0f);
+            xr = pairAbs(xr) <= largest ? xr : splat(0.0f);
+            Pair dl, dr;
+            if (lag >= 4) {
+                dl = loadFour(rl + t);
+                dr = loadFour(rr + t);
+                storeFour(wl + t, xl);
+                storeFour(wr + t, xr);
+            } else {
+                storeFour(wl + t, xl);
+                storeFour(wr + t, xr);
+                dl = loadFour(rl + t);
+                dr = loadFour(rr + t);
+            }
+            const Pair g = loadFour(gains + j + t);
+            Pair ol, orr;
+            if (kMode == kModeWide) {
+                const Pair boost = one + loadFour(punches + j + t);
+                ol = dl * boost * g;
+                orr = dr * boost * g;
+            } else {
+                ol = dl * g;
+                orr = dr * g;
+            }
+            o.lowest = g < o.lowest ? g : o.lowest;
+            o.peakL = pairMax(pairAbs(ol), o.peakL);
+            o.peakR = pairMax(pairAbs(orr), o.peakR);
+            if (kAdd) {
+                ol += loadFour(outL + j + t);
+                orr += loadFour(outR + j + t);
+            }
+            storeFour(outL + j + t, ol);
+            storeFour(outR + j + t, orr);
+        }
+        for (; t < (int32_t)run; ++t) {
+            float xl = inL[j + t] + kDenormalGuard;
+            float xr = inR[j + t] + kDenormalGuard;
+            xl = std::fabs(xl) <= FLT_MAX ? xl : 0.0f;
+            xr = std::fabs(xr) <= FLT_MAX ? xr : 0.0f;
+            wl[t] = xl;
+            wr[t] = xr;
+            const float dl = rl[t], dr = rr[t];
+            const float g = gains[j + t];
+            float ol, orr;
+            if (kMode == kModeWide) {
+                const float boost = 1.0f + punches[j + t];
+                ol = dl * boost * g;
+                orr = dr * boost * g;
+            } else {
+                ol = dl * g;
+                orr = dr * g;
+            }
+            if (g < o.tailLowest) o.tailLowest = g;
+            const float al = std::fabs(ol), ar = std::fabs(orr);
+            if (al > o.tailPeakL) o.tailPeakL = al;
+            if (ar > o.tailPeakR) o.tailPeakR = ar;
+            if (kAdd) {
+                outL[j + t] += ol;
+                outR[j + t] += orr;
+            } else {
+                outL[j + t] = ol;
+                outR[j + t] = orr;
+            }
+        }
+        o.write += run;
+        o.read += run;
+        j += (int32_t)run;
+    }
+}
+
+// Tuned mode in stretches: first the lookahead delay of the whole stretch,
+// four frames at a time, into delayed (left and right of each frame side by
+// side); the follower's loop then runs the punch band on them frame by frame
+// and keeps its outputs in band; tunedOutputStretch forms the output.
+__attribute__((noinline)) void delayStretch(OutputPass& o, const float* inL, const float* inR, int32_t n,
+                                            float* delayed) {
+    const Pair guard = splat(kDenormalGuard);
+    const Pair largest = splat(FLT_MAX);
+    const uint32_t lag = (o.write - o.read) & (uint32_t)kDelayMask;
+    int32_t j = 0;
+    while (j < n) {
+        const uint32_t w = o.write & (uint32_t)kDelayMask;
+        const uint32_t r = o.read & (uint32_t)kDelayMask;
+        uint32_t run = (uint32_t)(n - j);
+        if (run > (uint32_t)kDelaySize - w) run = (uint32_t)kDelaySize - w;
+        if (run > (uint32_t)kDelaySize - r) run = (uint32_t)kDelaySize - r;
+        float* wl = o.delayL + w;
+        float* wr = o.delayR + w;
+        const float* rl = o.delayL + r;
+        const float* rr = o.delayR + r;
+        int32_t t = 0;
+        for (; t + 4 <= (int32_t)run; t += 4) {
+            Pair xl = loadFour(inL + j + t) + guard;
+            Pair xr = loadFour(inR + j + t) + guard;
+            xl = pairAbs(xl) <= largest ? xl : splat(0.0f);
+            xr = pairAbs(xr) <= largest ? xr : splat(0.0f);
+            Pair dl, dr;
+            if (lag >= 4) {
+                dl = loadFour(rl + t);
+                dr = loadFour(rr + t);
+                storeFour(wl + t, xl);
+                storeFour(wr + t, xr);
+            } else {
+                storeFour(wl + t, xl);
+                storeFour(wr + t, xr);
+                dl = loadFour(rl + t);
+                dr = loadFour(rr + t);
+            }
+            storeFour(delayed + 2 * (j + t), (Pair)_mm_unpacklo_ps((__m128)dl, (__m128)dr));
+            storeFour(delayed + 2 * (j + t) + 4, (Pair)_mm_unpackhi_ps((__m128)dl, (__m128)dr));
+        }
+        for (; t < (int32_t)run; ++t) {
+            float xl = inL[j + t] + kDenormalGuard;
+            float xr = inR[j + t] + kDenormalGuard;
+            xl = std::fabs(xl) <= FLT_MAX ? xl : 0.0f;
+            xr = std::fabs(xr) <= FLT_MAX ? xr : 0.0f;
+            wl[t] = xl;
+            wr[t] = xr;
+            delayed[2 * (j + t)] = rl[t];
+            delayed[2 * (j + t) + 1] = rr[t];
+        }
+        o.write += run;
+        o.read += run;
+        j += (int32_t)run;
+    }
+}
+
+template <bool kAdd>
+__attribute__((noinline)) void tunedOutputStretch(OutputPass& o, float* outL, float* outR, int32_t n,
+                                                  const float* delayed, const float* band, const float* gains,
+                                                  const float* punches) {
+    int32_t t = 0;
+    for (; t + 4 <= n; t += 4) {
+        const __m128 d01 = _mm_loadu_ps(delayed + 2 * t), d23 = _mm_loadu_ps(delayed + 2 * t + 4);
+        const __m128 p01 = _mm_loadu_ps(band + 2 * t), p23 = _mm_loadu_ps(band + 2 * t + 4);
+        const Pair dl = (Pair)_mm_shuffle_ps(d01, d23, 0x88), dr = (Pair)_mm_shuffle_ps(d01, d23, 0xDD);
+        const Pair pl = (Pair)_mm_shuffle_ps(p01, p23, 0x88), pr = (Pair)_mm_shuffle_ps(p01, p23, 0xDD);
+        const Pair g = loadFour(gains + t);
+        const Pair punch = loadFour(punches + t);
+        Pair ol = (dl + (dl - pl) * punch) * g;
+        Pair orr = (dr + (dr - pr) * punch) * g;
+        o.lowest = g < o.lowest ? g : o.lowest;
+        o.peakL = pairMax(pairAbs(ol), o.peakL);
+        o.peakR = pairMax(pairAbs(orr), o.peakR);
+        if (kAdd) {
+            ol += loadFour(outL + t);
+            orr += loadFour(outR + t);
+        }
+        storeFour(outL + t, ol);
+        storeFour(outR + t, orr);
+    }
+    for (; t < n; ++t) {
+        const float dl = delayed[2 * t], dr = delayed[2 * t + 1];
+        const float g = gains[t], punch = punches[t];
+        const float ol = (dl + (dl - band[2 * t]) * punch) * g;
+        const float orr = (dr + (dr - band[2 * t + 1]) * punch) * g;
+        if (g < o.tailLowest) o.tailLowest = g;
+        const float al = std::fabs(ol), ar = std::fabs(orr);
+        if (al > o.tailPeakL) o.tailPeakL = al;
+        if (ar > o.tailPeakR) o.tailPeakR = ar;
+        if (kAdd) {
+            outL[t] += ol;
+            outR[t] += orr;
+        } else {
+            outL[t] = ol;
+            outR[t] = orr;
+        }
+    }
+}
+
+inline float largestLane(Pair v, float also) {
+    float m = also;
+    for (int lane = 0; lane < 4; ++lane) m = v[lane] > m ? v[lane] : m;
+    return m;
+}
+
+inline float smallestLane(Pair v, float also) {
+    float m = also;
+    for (int lane = 0; lane < 4; ++lane) m = v[lane] < m ? v[lane] : m;
+    return m;
+}
+
+// Plain and wide mode: the follower runs over a stretch of frames and keeps
+// its gains, then outputStretch forms the stretch's output. The stretch
+// length that runs fastest depends on how long the sidechain keeps the
+// follower waiting (measured with gate_bench): 12 frames with no filter, 128
+// with both; with one filter the single pass (runBlock) is faster.
+template <bool kLowcut, bool kHighcut, int kMode>
+constexpr int32_t stretchFrames() {
+    return kLowcut && kHighcut ? 128 : kMode == kModeTuned ? 64 : 12;
+}
+
+// Where the stretches pay (measured with gate_bench): with both filters in
+// every build; with no filter only in 64-bit builds (the 32-bit build, with
+// its eight vector registers, is faster in one pass there); with one filter
+// nowhere.
+template <bool kLowcut, bool kHighcut>
+constexpr bool stretched() {
+    return kLowcut && kHighcut ? true : !kLowcut && !kHighcut && sizeof(void*) == 8;
+}
+
+template <bool kLowcut, bool kHighcut, int kMode, bool kAdd>
+void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, float** outputs, int32_t frames,
+                       BlockMeters& m) {
+    const float* inL = inputs[0];
+    const float* inR = inputs[1];
+    float* outL = outputs[0];
+    float* outR = outputs[1];
+    const GateFollowerSettings settings = {s.thresholdGain, s.attackCoef,     s.releaseCoef,
+                                           setup.openLevel, setup.closedLevel, s.punchAmount,
+                                           s.holdSamples,   s.punchSamples};
+    GateFollower follower = {s.gainStage1, s.gainStage2, s.holdCount, s.punchCount, s.punchNow};
+    OutputPass out = {s.delayL,  s.delayR,   (uint32_t)s.delayWrite, (uint32_t)s.delayRead, splat(0.0f),
+                      splat(0.0f), splat(1.0f), 0.0f, 0.0f, 1.0f};
+    Pair scPeak = splat(0.0f);
+    constexpr int32_t kStretch = stretchFrames<kLowcut, kHighcut, kMode>();
+    float gains[kStretch];
+    float punches[kStretch];
+    int32_t kept = 0;
+
+    if constexpr (!kLowcut && !kHighcut && kMode != kModeTuned) {
+        // Without filters the sidechain is the guarded input itself: its
+        // levels and peaks are formed four frames at a time first, and the
+        // follower's loop does nothing but step.
+        const Pair guard = splat(kDenormalGuard);
+        const Pair largest = splat(FLT_MAX);
+        Pair peakL = splat(0.0f), peakR = splat(0.0f);
+        float tailL = 0.0f, tailR = 0.0f;
+        float levels[kStretch];
+        for (int32_t at = 0; at < frames; at += kStretch) {
+            const int32_t n = frames - at < kStretch ? frames - at : kStretch;
+            int32_t j = 0;
+            for (; j + 4 <= n; j += 4) {
+                Pair xl = loadFour(inL + at + j) + guard;
+                Pair xr = loadFour(inR + at + j) + guard;
+                xl = pairAbs(xl) <= largest ? xl : splat(0.0f);
+                xr = pairAbs(xr) <= largest ? xr : splat(0.0f);
+                const Pair al = pairAbs(xl), ar = pairAbs(xr);
+                peakL = pairMax(al, peakL);
+                peakR = pairMax(ar, peakR);
+                storeFour(levels + j, al > ar ? al : ar);
+            }
+            for (; j < n; ++j) {
+                float xl = inL[at + j] + kDenormalGuard;
+                float xr = inR[at + j] + kDenormalGuard;
+                xl = std::fabs(xl) <= FLT_MAX ? xl : 0.0f;
+                xr = std::fabs(xr) <= FLT_MAX ? xr : 0.0f;
+                const float al = std::fabs(xl), ar = std::fabs(xr);
+                tailL = al > tailL ? al : tailL;
+                tailR = ar > tailR ? ar : tailR;
+                levels[j] = al > ar ? al : ar;
+            }
+            for (j = 0; j < n; ++j) {
+                follower.step(levels[j], settings);
+                gains[j] = follower.g2;
+                if (kMode == kModeWide) punches[j] = follower.punch;
+            }
+            outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, n, gains, punches);
+        }
+        scPeak = Pair{largestLane(peakL, tailL), largestLane(peakR, tailR), 0.0f, 0.0f};
+    } else if constexpr (kMode == kModeTuned) {
+        const PairCoefficients pk = splat(s.punchCoefs);
+        PairState bandState = loadPair(s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
+        float delayed[2 * kStretch];
+        float band[2 * kStretch];
+        int32_t n = 0;
+        filterLoop<kLowcut, kHighcut>(s, inL, inR, frames, [&](Pair, Pair k, int32_t i)
+                                                               __attribute__((always_inline)) {
+            if (kept == 0) {
+                // The stretch's inputs are all unread by the outputs yet.
+                n = frames - i < kStretch ? frames - i : kStretch;
+                delayStretch(out, inL + i, inR + i, n, delayed);
+            }
+            const Pair ak = pairAbs(k);
+            scPeak = pairMax(ak, scPeak);
+            follower.step(ak[0] > ak[1] ? ak[0] : ak[1], settings);
+            gains[kept] = follower.g2;
+            punches[kept] = follower.punch;
+            // Both channels' samples of the frame in one 64-bit load and store.
+            const Pair d = (Pair)_mm_loadl_pi(_mm_setzero_ps(), (const __m64*)(delayed + 2 * kept));
+            const Pair p = allpassSecondOrder(bandState, pk, d);
+            _mm_storel_pi((__m64*)(band + 2 * kept), (__m128)p);
+            if (++kept == n) {
+                const int32_t at = i + 1 - n;
+                tunedOutputStretch<kAdd>(out, outL + at, outR + at, n, delayed, band, gains, punches);
+                kept = 0;
+            }
+        });
+        storePair(bandState, s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
+    } else {
+        filterLoop<kLowcut, kHighcut>(s, inL, inR, frames, [&](Pair, Pair k, int32_t i)
+                                                               __attribute__((always_inline)) {
+            // One detector for both channels: both always get the same gain.
+            const Pair ak = pairAbs(k);
+            scPeak = pairMax(ak, scPeak);
+            follower.step(ak[0] > ak[1] ? ak[0] : ak[1], settings);
+            gains[kept] = follower.g2;
+            if (kMode == kModeWide) punches[kept] = follower.punch;
+            if (++kept == kStretch) {
+                const int32_t at = i + 1 - kStretch;
+                outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, kStretch, gains, punches);
+                kept = 0;
+            }
+        });
+        if (kept > 0) {
+            const int32_t at = frames - kept;
+            outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, kept, gains, punches);
+        }
+    }
+
+    s.gainStage1 = follower.g1;
+    s.gainStage2 = follower.g2;
+    s.holdCount = follower.hold;
+    s.punchCount = follower.punchLeft;
+    s.punchNow = follower.punch;
+    s.delayWrite = (int32_t)out.write;
+    s.delayRead = (int32_t)out.read;
+
+    m.scPeakL = scPeak[0];
+    m.scPeakR = scPeak[1];
+    m.outPeakL = largestLane(out.peakL, out.tailPeakL);
+    m.outPeakR = largestLane(out.peakR, out.tailPeakR);
+    m.minGain = smallestLane(out.lowest, out.tailLowest);
+    m.clipL = m.outPeakL > 1.0f;
+    m.clipR = m.outPeakR > 1.0f;
 }
 
 // One block with the block's decisions fixed: the filters, the output mode
@@ -267,12 +652,15 @@ typedef void (*BlockFunction)(GateState&, const BlockSetup&, float**, float**, i
 
 template <bool kAdd>
 BlockFunction pickBlock(bool lowcut, bool highcut, int mode) {
-#define GATE_BLOCK(L, H)                                                 \
-    switch (mode) {                                                      \
-    case kModeWide: return runBlock<L, H, kModeWide, kAdd>;              \
-    case kModeTuned: return runBlock<L, H, kModeTuned, kAdd>;            \
-    case kModeListen: return runBlock<L, H, kModeListen, kAdd>;          \
-    default: return runBlock<L, H, kModePlain, kAdd>;                    \
+#define GATE_BLOCK(L, H)                                                                          \
+    switch (mode) {                                                                               \
+    case kModeWide:                                                                               \
+        return stretched<L, H>() ? runBlockStretched<L, H, kModeWide, kAdd> : runBlock<L, H, kModeWide, kAdd>; \
+    case kModeTuned:                                                                              \
+        return stretched<L, H>() ? runBlockStretched<L, H, kModeTuned, kAdd> : runBlock<L, H, kModeTuned, kAdd>; \
+    case kModeListen: return runBlock<L, H, kModeListen, kAdd>;                                   \
+    default:                                                                                      \
+        return stretched<L, H>() ? runBlockStretched<L, H, kModePlain, kAdd> : runBlock<L, H, kModePlain, kAdd>; \
     }
     if (lowcut) {
         if (highcut) {
