@@ -418,12 +418,12 @@ def run_render(args, ardour, plugin):
 
     t0 = time.monotonic()
     for s in sessions:
-        spec = os.path.join(args.work, s["name"] + ".lua")
+        settings_file = os.path.join(args.work, s["name"] + ".lua")
         params = ", ".join(f"[{PARAMS[k][0]}] = {normalised(k, v)!r}" for k, v in s["settings"].items())
-        with open(spec, "w") as f:
+        with open(settings_file, "w") as f:
             f.write(f'return {{ plugin = "{PLUGIN_NAME}", dir = "{s["dir"]}", name = "{s["name"]}",'
                     f' rate = {s["rate"]}, params = {{ {params} }} }}\n')
-        lines = ardour.lua(os.path.join(HERE, "build_session.lua"), [spec], s["dir"])
+        lines = ardour.lua(os.path.join(HERE, "build_session.lua"), [settings_file], s["dir"])
         if f'session {s["dir"]} {s["name"]}' not in lines:
             raise Failure(f"ardour7-lua did not save the session {s['name']}:\n" + "\n".join(lines))
         preroll = [float(line.split()[1]) for line in lines if line.startswith("export-preroll ")]
@@ -517,12 +517,12 @@ def run_latency(args, ardour, plugin):
         name = f"latency-{rate}"
         sdir = os.path.join(args.work, "sessions", name)
         os.makedirs(os.path.dirname(sdir), exist_ok=True)
-        spec = os.path.join(args.work, name + ".lua")
+        settings_file = os.path.join(args.work, name + ".lua")
         steps = ", ".join(repr(normalised("Lookahead", n)) for n in LATENCY_STEPS)
-        with open(spec, "w") as f:
+        with open(settings_file, "w") as f:
             f.write(f'return {{ plugin = "{PLUGIN_NAME}", dir = "{sdir}", name = "{name}", rate = {rate},'
                     f' lookahead = {PARAMS["Lookahead"][0]}, steps = {{ {steps} }}, wait = {LATENCY_WAIT} }}\n')
-        lines = ardour.lua(os.path.join(HERE, "latency_follows.lua"), [spec], sdir)
+        lines = ardour.lua(os.path.join(HERE, "latency_follows.lua"), [settings_file], sdir)
         start = [line for line in lines if line.startswith("start ")]
         seen = [dict(kv.split("=") for kv in line.split()[2:]) for line in lines if line.startswith("step ")]
         if not start or "plugin=0 route=0" not in start[0] or len(seen) != len(LATENCY_STEPS):
