@@ -7,19 +7,5 @@ set -euo pipefail
 
 PACKAGES=(ardour python3)
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "setup-ardour: installing ${missing[*]}"
-start=$(date +%s)
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-echo "setup-ardour: installed in $(($(date +%s) - start)) s"
+source "$(dirname "$0")/packages.sh"
+gate_install_packages setup-ardour "${PACKAGES[@]}"
