@@ -223,7 +223,8 @@ class Ardour:
         """Renders the session's range to a 32-bit float WAV file with
         ardour7-export. It sometimes hangs at the start of an export; a run
         that prints nothing for silent_timeout seconds is stopped and
-        started again, up to `attempts` runs."""
+        started again, as is one killed by a signal before it finished, up
+        to `attempts` runs."""
         for attempt in range(1, attempts + 1):
             if os.path.exists(output):
                 os.remove(output)
@@ -233,11 +234,18 @@ class Ardour:
                 log(f"ardour7-export printed nothing for {silent_timeout} s (attempt {attempt} of {attempts}):"
                     " stopped, starting again")
                 continue
+            if isinstance(status, int) and status < 0 and "Done." not in out and attempt < attempts:
+                # Seen once in about sixty exports on a loaded machine: the
+                # tool aborting in a heap check as the export starts. A crash
+                # that repeats fails the case.
+                log(f"ardour7-export died of signal {-status} (attempt {attempt} of {attempts}):"
+                    f" starting again\n{out}")
+                continue
             # It may exit 0 on failure too: only a file it says it finished counts.
             if "Done." not in out or not os.path.isfile(output) or os.path.getsize(output) <= 44:
                 raise Failure(f"ardour7-export did not export (exit {status}):\n{out}")
             return out
-        raise Failure(f"ardour7-export hung {attempts} times in a row on {session_dir}")
+        raise Failure(f"ardour7-export hung or died {attempts} times in a row on {session_dir}")
 
 
 def run_watched(argv, env, cwd, timeout, total=False):
