@@ -6,14 +6,13 @@
 // whose second stage is the applied gain; the gain multiplies the input delayed
 // by the lookahead, optionally with a punch boost at each opening.
 //
-// Glossary of the block loop's state (GateFollower and OutputStage, copied
-// from GateState and written back):
-//   g1, g2      gain follower stages; g2 is the gain applied to the audio
-//   hold        samples left before a sub-threshold sidechain releases
-//   punchLeft   samples left on the punch plateau; after it punch decays 1 %/sample
-//   punch       current punch amount (0 = no boost)
-//   write, read free-running delay counters (unsigned: they wrap at 2^32,
-//               a multiple of the buffer size, so the masked index stays right)
+// Glossary of the block loop's state, copied from the engine's audio state
+// (gate_state.h) at the start of a block and written back at its end:
+//   follower     a copy of GateAudioState::follower, stepped frame by frame
+//                (its fields: gate_follower.h)
+//   write, read  the delay counters delayWrite and delayRead in OutputStage
+//                and OutputPass, unsigned: they wrap at 2^32, a multiple of
+//                the buffer size, so the masked index stays right
 //
 // Numbers: constants are single precision, derived values are computed in
 // double precision from them and stored as float or truncated to int32; the
@@ -29,6 +28,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <new>
 #if defined(__SSE__) || defined(_M_X64) || defined(__x86_64__)
 #include <xmmintrin.h>
 #define GATE_HAVE_MXCSR 1
@@ -71,7 +71,7 @@ int32_t truncCount(double v, int32_t limit) {
 int32_t readControl(const GateState& s, int32_t index) {
     // Controls arrive clamped from the effect; a value out of range (a
     // hand-edited preset through another path) must still give sane numbers.
-    return clampToControlRange(index, s.control(index));
+    return clampToControlRange(index, s.shared.control(index));
 }
 
 float followerCoefficient(double samplesTimesScale) {
@@ -104,6 +104,12 @@ struct BlockSetup {
     float closedLevel;
 };
 
+// What the follower reads for the block.
+GateFollowerSettings followerSettings(const GateCoefficients& c, const BlockSetup& setup) {
+    return {c.thresholdGain,     c.attackCoef,  c.releaseCoef, setup.openLevel,
+            setup.closedLevel,   c.punchAmount, c.holdSamples, c.punchSamples};
+}
+
 struct BlockMeters {
     float scPeakL = 0.0f, scPeakR = 0.0f;
     float outPeakL = 0.0f, outPeakR = 0.0f;
@@ -123,16 +129,17 @@ struct OutputStage {
     PairState band;
 
     static OutputStage load(const GateState& s) {
-        OutputStage o = {s.delayL, s.delayR, (uint32_t)s.delayWrite, (uint32_t)s.delayRead, splat(s.punchCoefs),
+        const GateAudioState& a = s.audio;
+        OutputStage o = {a.delayL, a.delayR, (uint32_t)a.delayWrite, (uint32_t)a.delayRead, splat(s.coefs.punchCoefs),
                          PairState{}};
-        if (kMode == kModeTuned) o.band = loadPair(s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
+        if (kMode == kModeTuned) o.band = loadPair(a.filterStates[kPunchLeft], a.filterStates[kPunchRight]);
         return o;
     }
 
     void store(GateState& s) const {
-        if (kMode == kModeTuned) storePair(band, s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
-        s.delayWrite = (int32_t)write;
-        s.delayRead = (int32_t)read;
+        if (kMode == kModeTuned) storePair(band, s.audio.filterStates[kPunchLeft], s.audio.filterStates[kPunchRight]);
+        s.audio.delayWrite = (int32_t)write;
+        s.audio.delayRead = (int32_t)read;
     }
 
     // x: the guarded input, k: the filtered sidechain.
@@ -158,6 +165,8 @@ struct OutputStage {
 template <bool kLowcut, bool kHighcut, typename Gate>
 __attribute__((always_inline)) inline void filterLoop(GateState& s, const float* inL, const float* inR,
                                                       int32_t frames, Gate&& gate) {
+    AllpassState* st = s.audio.filterStates;
+    const GateCoefficients& c = s.coefs;
     // A non-finite sample from upstream is taken as silence: it would
     // otherwise stay in the filter recursions for good.
     const Pair guard = splat(kDenormalGuard);
@@ -174,9 +183,8 @@ __attribute__((always_inline)) inline void filterLoop(GateState& s, const float*
         // apart, the highcut's wait for the lowcut's output is spread over
         // two samples instead of holding up every step. Every input is still
         // read before any output of the same index is written.
-        QuadState lh = loadQuad(s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight],
-                                s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
-        const QuadCoefficients lhc = quadCoefficients(s.lowcutCoefs, s.highcutCoefs);
+        QuadState lh = loadQuad(st[kLowcutLeft], st[kLowcutRight], st[kHighcutLeft], st[kHighcutRight]);
+        const QuadCoefficients lhc = quadCoefficients(c.lowcutCoefs, c.highcutCoefs);
         // First two samples: the lowcut lanes only.
         Pair x2 = input(0), x1 = input(1);
         QuadState keep = lh;
@@ -203,17 +211,16 @@ __attribute__((always_inline)) inline void filterLoop(GateState& s, const float*
         q = bothFiltersStep(lh, lhc, mergeLanes(splat(0.0f), q1));
         keepLanes(lh, keep, kLowcutLanes);
         gate(x1, upperLanes(q), frames - 1);
-        storeQuad(lh, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight], s.filterStates[kHighcutLeft],
-                  s.filterStates[kHighcutRight]);
+        storeQuad(lh, st[kLowcutLeft], st[kLowcutRight], st[kHighcutLeft], st[kHighcutRight]);
         return;
     }
 
     // One filter, or both on a block of one sample: each in its own pair.
-    const PairCoefficients lc = splat(s.lowcutCoefs);
-    const PairCoefficients hc = splat(s.highcutCoefs);
+    const PairCoefficients lc = splat(c.lowcutCoefs);
+    const PairCoefficients hc = splat(c.highcutCoefs);
     PairState low = {}, high = {};
-    if (kLowcut) low = loadPair(s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
-    if (kHighcut) high = loadPair(s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
+    if (kLowcut) low = loadPair(st[kLowcutLeft], st[kLowcutRight]);
+    if (kHighcut) high = loadPair(st[kHighcutLeft], st[kHighcutRight]);
     for (int32_t i = 0; i < frames; ++i) {
         const Pair x = input(i);
         Pair k = x;
@@ -221,8 +228,8 @@ __attribute__((always_inline)) inline void filterLoop(GateState& s, const float*
         if (kHighcut) k = highcutStep(high, hc, k);
         gate(x, k, i);
     }
-    if (kLowcut) storePair(low, s.filterStates[kLowcutLeft], s.filterStates[kLowcutRight]);
-    if (kHighcut) storePair(high, s.filterStates[kHighcutLeft], s.filterStates[kHighcutRight]);
+    if (kLowcut) storePair(low, st[kLowcutLeft], st[kLowcutRight]);
+    if (kHighcut) storePair(high, st[kHighcutLeft], st[kHighcutRight]);
 }
 
 // The output of a stretch of frames in plain and wide mode, after the
@@ -476,12 +483,11 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
     const float* inR = inputs[1];
     float* outL = outputs[0];
     float* outR = outputs[1];
-    const GateFollowerSettings settings = {s.thresholdGain, s.attackCoef,     s.releaseCoef,
-                                           setup.openLevel, setup.closedLevel, s.punchAmount,
-                                           s.holdSamples,   s.punchSamples};
-    GateFollower follower = {s.gainStage1, s.gainStage2, s.holdCount, s.punchCount, s.punchNow};
-    OutputPass out = {s.delayL,  s.delayR,   (uint32_t)s.delayWrite, (uint32_t)s.delayRead, splat(0.0f),
-                      splat(0.0f), splat(1.0f), 0.0f, 0.0f, 1.0f};
+    const GateFollowerSettings settings = followerSettings(s.coefs, setup);
+    GateFollower follower = s.audio.follower;
+    OutputPass out = {s.audio.delayL, s.audio.delayR, (uint32_t)s.audio.delayWrite, (uint32_t)s.audio.delayRead,
+                      splat(0.0f),    splat(0.0f),    splat(1.0f),
+                      0.0f,           0.0f,           1.0f};
     Pair scPeak = splat(0.0f);
     constexpr int32_t kStretch = stretchFrames<kLowcut, kHighcut, kMode>();
     float gains[kStretch];
@@ -522,15 +528,15 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
             }
             for (j = 0; j < n; ++j) {
                 follower.step(levels[j], settings);
-                gains[j] = follower.g2;
-                if (kMode == kModeWide) punches[j] = follower.punch;
+                gains[j] = follower.gainStage2;
+                if (kMode == kModeWide) punches[j] = follower.punchNow;
             }
             outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, n, gains, punches);
         }
         scPeak = Pair{largestLane(peakL, tailL), largestLane(peakR, tailR), 0.0f, 0.0f};
     } else if constexpr (kMode == kModeTuned) {
-        const PairCoefficients pk = splat(s.punchCoefs);
-        PairState bandState = loadPair(s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
+        const PairCoefficients pk = splat(s.coefs.punchCoefs);
+        PairState bandState = loadPair(s.audio.filterStates[kPunchLeft], s.audio.filterStates[kPunchRight]);
         float delayed[2 * kStretch];
         float band[2 * kStretch];
         int32_t n = 0;
@@ -544,8 +550,8 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
             const Pair ak = pairAbs(k);
             scPeak = pairMax(ak, scPeak);
             follower.step(ak[0] > ak[1] ? ak[0] : ak[1], settings);
-            gains[kept] = follower.g2;
-            punches[kept] = follower.punch;
+            gains[kept] = follower.gainStage2;
+            punches[kept] = follower.punchNow;
             // Both channels' samples of the frame in one 64-bit load and store.
             const Pair d = (Pair)_mm_loadl_pi(_mm_setzero_ps(), (const __m64*)(delayed + 2 * kept));
             const Pair p = allpassSecondOrder(bandState, pk, d);
@@ -556,7 +562,7 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
                 kept = 0;
             }
         });
-        storePair(bandState, s.filterStates[kPunchLeft], s.filterStates[kPunchRight]);
+        storePair(bandState, s.audio.filterStates[kPunchLeft], s.audio.filterStates[kPunchRight]);
     } else {
         filterLoop<kLowcut, kHighcut>(s, inL, inR, frames, [&](Pair, Pair k, int32_t i)
                                                                __attribute__((always_inline)) {
@@ -564,8 +570,8 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
             const Pair ak = pairAbs(k);
             scPeak = pairMax(ak, scPeak);
             follower.step(ak[0] > ak[1] ? ak[0] : ak[1], settings);
-            gains[kept] = follower.g2;
-            if (kMode == kModeWide) punches[kept] = follower.punch;
+            gains[kept] = follower.gainStage2;
+            if (kMode == kModeWide) punches[kept] = follower.punchNow;
             if (++kept == kStretch) {
                 const int32_t at = i + 1 - kStretch;
                 outputStretch<kMode, kAdd>(out, inL + at, inR + at, outL + at, outR + at, kStretch, gains, punches);
@@ -578,13 +584,9 @@ void runBlockStretched(GateState& s, const BlockSetup& setup, float** inputs, fl
         }
     }
 
-    s.gainStage1 = follower.g1;
-    s.gainStage2 = follower.g2;
-    s.holdCount = follower.hold;
-    s.punchCount = follower.punchLeft;
-    s.punchNow = follower.punch;
-    s.delayWrite = (int32_t)out.write;
-    s.delayRead = (int32_t)out.read;
+    s.audio.follower = follower;
+    s.audio.delayWrite = (int32_t)out.write;
+    s.audio.delayRead = (int32_t)out.read;
 
     m.scPeakL = scPeak[0];
     m.scPeakR = scPeak[1];
@@ -604,10 +606,8 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
               BlockMeters& m) {
     float* outL = outputs[0];
     float* outR = outputs[1];
-    const GateFollowerSettings settings = {s.thresholdGain, s.attackCoef,     s.releaseCoef,
-                                           setup.openLevel, setup.closedLevel, s.punchAmount,
-                                           s.holdSamples,   s.punchSamples};
-    GateFollower follower = {s.gainStage1, s.gainStage2, s.holdCount, s.punchCount, s.punchNow};
+    const GateFollowerSettings settings = followerSettings(s.coefs, setup);
+    GateFollower follower = s.audio.follower;
     OutputStage<kMode> out = OutputStage<kMode>::load(s);
     Pair scPeak = splat(0.0f), outPeak = splat(0.0f);
     float minGain = 1.0f;
@@ -619,8 +619,8 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
         scPeak = pairMax(ak, scPeak);
         follower.step(ak[0] > ak[1] ? ak[0] : ak[1], settings);
 
-        const Pair o = out.step(x, k, follower.g2, follower.punch);
-        if (follower.g2 < minGain) minGain = follower.g2;
+        const Pair o = out.step(x, k, follower.gainStage2, follower.punchNow);
+        if (follower.gainStage2 < minGain) minGain = follower.gainStage2;
         outPeak = pairMax(pairAbs(o), outPeak);
         if (kAdd) {
             outL[i] += o[0];
@@ -631,11 +631,7 @@ void runBlock(GateState& s, const BlockSetup& setup, float** inputs, float** out
         }
     });
 
-    s.gainStage1 = follower.g1;
-    s.gainStage2 = follower.g2;
-    s.holdCount = follower.hold;
-    s.punchCount = follower.punchLeft;
-    s.punchNow = follower.punch;
+    s.audio.follower = follower;
     out.store(s);
 
     m.scPeakL = scPeak[0];
@@ -710,7 +706,7 @@ void bypassBlock(GateState& s, float** inputs, float** outputs, int32_t frames, 
             for (int32_t i = 0; i < frames; ++i) out[i] = in[i];
         }
     }
-    s.meters.clear();
+    s.shared.meters.clear();
 }
 
 }  // namespace
@@ -739,27 +735,28 @@ AllpassCoefficients allpassCoefficients(float f, float q, float fs) {
 void updateCoefficients(GateState& s, float sampleRate) {
     // Cleared first: a parameter change made while this runs marks the
     // coefficients stale again and is picked up at the next block.
-    s.coefficientsStale.exchange(false, std::memory_order_acq_rel);
+    s.shared.coefficientsStale.exchange(false, std::memory_order_acq_rel);
     int32_t n[kNumParams];
     for (int32_t i = 0; i < kNumParams; ++i) n[i] = readControl(s, i);
     const double fs = (double)sampleRate;
 
-    s.lookaheadSamples = lookaheadSamplesFor(n[kLookahead], sampleRate);
-    s.delayRead = (int32_t)(((uint32_t)s.delayWrite - (uint32_t)s.lookaheadSamples) & (uint32_t)kDelayMask);
+    s.coefs.lookaheadSamples = lookaheadSamplesFor(n[kLookahead], sampleRate);
+    s.audio.delayRead =
+        (int32_t)(((uint32_t)s.audio.delayWrite - (uint32_t)s.coefs.lookaheadSamples) & (uint32_t)kDelayMask);
 
     const float fLow = (float)filterStepFrequency(n[kLowcut] - kLowcutStepOffset);
     const float fHigh = (float)filterStepFrequency(n[kHighcut] - kHighcutStepOffset);
-    s.lowcutCoefs = allpassCoefficients(fLow, 1.0f, sampleRate);
-    s.highcutCoefs = allpassCoefficients(fHigh, 1.0f, sampleRate);
-    s.punchCoefs = allpassCoefficients((float)n[kPunchTune], 1.0f, sampleRate);
+    s.coefs.lowcutCoefs = allpassCoefficients(fLow, 1.0f, sampleRate);
+    s.coefs.highcutCoefs = allpassCoefficients(fHigh, 1.0f, sampleRate);
+    s.coefs.punchCoefs = allpassCoefficients((float)n[kPunchTune], 1.0f, sampleRate);
 
-    s.attackCoef = followerCoefficient((double)n[kAttack] * fs * (double)0.1f);
-    s.releaseCoef = followerCoefficient((double)n[kRelease] * fs);
-    s.thresholdGain = (float)powerOfTen(n[kThreshold], 0.005f);
-    s.holdSamples = truncCount((double)n[kHold] * fs * (double)0.001f, INT32_MAX);
-    s.punchSamples = truncCount(fs * (double)0.01f, INT32_MAX);
-    s.punchAmount = (float)((powerOfTen(n[kPunchLevel], 0.005f) - 1.0) * (double)0.5f);
-    s.outputGain = (float)powerOfTen(n[kOutput], 0.005f);
+    s.coefs.attackCoef = followerCoefficient((double)n[kAttack] * fs * (double)0.1f);
+    s.coefs.releaseCoef = followerCoefficient((double)n[kRelease] * fs);
+    s.coefs.thresholdGain = (float)powerOfTen(n[kThreshold], 0.005f);
+    s.coefs.holdSamples = truncCount((double)n[kHold] * fs * (double)0.001f, INT32_MAX);
+    s.coefs.punchSamples = truncCount(fs * (double)0.01f, INT32_MAX);
+    s.coefs.punchAmount = (float)((powerOfTen(n[kPunchLevel], 0.005f) - 1.0) * (double)0.5f);
+    s.coefs.outputGain = (float)powerOfTen(n[kOutput], 0.005f);
 }
 
 void processGate(GateState& s, float sampleRate, float** inputs, float** outputs, int32_t sampleFrames,
@@ -768,13 +765,13 @@ void processGate(GateState& s, float sampleRate, float** inputs, float** outputs
     if (sampleFrames > 0 && (!inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1]))
         return;  // no audio to work on; nothing changes
 
-    if (s.bypass.load(std::memory_order_relaxed) != 0) {
+    if (s.shared.bypass.load(std::memory_order_relaxed) != 0) {
         bypassBlock(s, inputs, outputs, sampleFrames, accumulate);
         return;
     }
 
-    if (!s.delayL || !s.delayR) {
-        // Not resumed yet (or the buffers could not be allocated): silence.
+    if (!s.audio.delayL || !s.audio.delayR) {
+        // Not resumed yet (or the lines could not be allocated): silence.
         // processReplacing writes zeros, process adds nothing; no state moves.
         if (!accumulate) {
             for (int32_t i = 0; i < sampleFrames; ++i) outputs[0][i] = outputs[1][i] = 0.0f;
@@ -786,7 +783,7 @@ void processGate(GateState& s, float sampleRate, float** inputs, float** outputs
     const unsigned int hostMxcsr = _mm_getcsr();
     _mm_setcsr(kEngineMxcsr);
 #endif
-    if (s.coefficientsStale.load(std::memory_order_acquire)) updateCoefficients(s, sampleRate);
+    if (s.shared.coefficientsStale.load(std::memory_order_acquire)) updateCoefficients(s, sampleRate);
 
     // Per-block decisions; each control is read once.
     const int32_t depth = readControl(s, kDepth);
@@ -798,8 +795,8 @@ void processGate(GateState& s, float sampleRate, float** inputs, float** outputs
 
     const float depthLevel = depth == kDepthOff ? 0.0f : (float)powerOfTen(depth, 0.005f);
     BlockSetup setup;
-    setup.openLevel = duck ? depthLevel : s.outputGain;
-    setup.closedLevel = duck ? s.outputGain : depthLevel;
+    setup.openLevel = duck ? depthLevel : s.coefs.outputGain;
+    setup.closedLevel = duck ? s.coefs.outputGain : depthLevel;
     const int mode = listen ? kModeListen : punchMode;
 
     BlockMeters m;
@@ -808,30 +805,43 @@ void processGate(GateState& s, float sampleRate, float** inputs, float** outputs
                                        : pickBlock<false>(lowcut, highcut, mode);
         run(s, setup, inputs, outputs, sampleFrames, m);
 
-        if (m.clipL) s.clipCount[0].store(kClipHold, std::memory_order_relaxed);
-        if (m.clipR) s.clipCount[1].store(kClipHold, std::memory_order_relaxed);
+        if (m.clipL) s.shared.clipCount[0].store(kClipHold, std::memory_order_relaxed);
+        if (m.clipR) s.shared.clipCount[1].store(kClipHold, std::memory_order_relaxed);
 
-        for (AllpassState& st : s.filterStates) repairState(st);
-        if (!isFinite(s.gainStage1) || !isFinite(s.gainStage2)) s.gainStage1 = s.gainStage2 = 0.0f;
-        if (!isFinite(s.punchNow)) s.punchNow = 0.0f;
+        for (AllpassState& st : s.audio.filterStates) repairState(st);
+        GateFollower& f = s.audio.follower;
+        if (!isFinite(f.gainStage1) || !isFinite(f.gainStage2)) f.gainStage1 = f.gainStage2 = 0.0f;
+        if (!isFinite(f.punchNow)) f.punchNow = 0.0f;
     }
-    mergeMeters(s.meters, m);
+    mergeMeters(s.shared.meters, m);
 #if GATE_HAVE_MXCSR
     _mm_setcsr(hostMxcsr);
 #endif
 }
 
-void resetGateEngine(GateState& s) {
-    s.delayWrite = 0;
-    s.delayRead = 0;
-    s.gainStage1 = 0.0f;
-    s.gainStage2 = 0.0f;
-    s.holdCount = 0;
-    s.punchCount = 0;
-    s.punchNow = 0.0f;
-    for (AllpassState& st : s.filterStates) st = AllpassState{};
-    float* buffers[2] = {s.delayL, s.delayR};
+bool resumeGateEngine(GateState& s) {
+    GateAudioState& a = s.audio;
+    // The lines are kept from one resume to the next; a resume after a failed
+    // allocation tries again.
+    if (!a.delayL || !a.delayR) {
+        delete[] a.delayL;
+        delete[] a.delayR;
+        a.delayL = new (std::nothrow) float[kDelaySize];
+        a.delayR = new (std::nothrow) float[kDelaySize];
+        if (!a.delayL || !a.delayR) {
+            // Without both lines the engine outputs silence rather than crash.
+            delete[] a.delayL;
+            delete[] a.delayR;
+            a.delayL = a.delayR = nullptr;
+        }
+    }
+    a.delayWrite = 0;
+    a.delayRead = 0;
+    a.follower = GateFollower{};
+    for (AllpassState& st : a.filterStates) st = AllpassState{};
+    float* buffers[2] = {a.delayL, a.delayR};
     for (float* buffer : buffers)
         if (buffer)
             for (int32_t i = 0; i < kDelaySize; ++i) buffer[i] = 0.0f;
+    return a.delayL != nullptr;
 }

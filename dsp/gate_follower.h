@@ -1,12 +1,14 @@
 // The gate's per-sample decision: hold, punch and the two-stage gain follower,
 // driven by the sidechain level of one sample frame. Plain maths on a small
 // record, so the block loop can keep it in registers and tests can step it
-// on its own.
+// on its own. The engine keeps one in its audio state (GateAudioState) and
+// steps a copy of it through each block.
 //
-//   g1, g2      gain follower stages; g2 is the gain applied to the audio
-//   hold        samples left before a sub-threshold sidechain releases
-//   punchLeft   samples left on the punch plateau; after it punch decays 1 %/sample
-//   punch       current punch amount (0 = no boost)
+//   gainStage1, gainStage2  gain follower stages; gainStage2 is the gain
+//                           applied to the audio
+//   holdCount   samples left before a sub-threshold sidechain releases
+//   punchCount  samples left on the punch plateau; after it punchNow decays 1 %/sample
+//   punchNow    current punch amount (0 = no boost)
 //
 // One step, in this order: hold counts down; the punch plateau counts down,
 // or once it is over the punch decays; then the level decides:
@@ -43,34 +45,34 @@ struct GateFollowerSettings {
 };
 
 struct GateFollower {
-    float g1 = 0.0f;
-    float g2 = 0.0f;
-    int32_t hold = 0;
-    int32_t punchLeft = 0;
-    float punch = 0.0f;
+    float gainStage1 = 0.0f;
+    float gainStage2 = 0.0f;
+    int32_t holdCount = 0;
+    int32_t punchCount = 0;
+    float punchNow = 0.0f;
 
     // One sample frame; level is the larger magnitude of its two sidechain
     // samples.
     __attribute__((always_inline)) void step(float level, const GateFollowerSettings& k) {
-        if (hold != 0) --hold;
-        if (punchLeft != 0) {
-            --punchLeft;
+        if (holdCount != 0) --holdCount;
+        if (punchCount != 0) {
+            --punchCount;
         } else {
-            punch *= kPunchDecay;
+            punchNow *= kPunchDecay;
             // The decay would end on a denormal that 0.99 can no longer
             // shrink; below the smallest normal float the boost is nil anyway
-            // (1 + punch == 1), so it ends at 0.
-            if (punch < FLT_MIN) punch = 0.0f;
+            // (1 + punchNow == 1), so it ends at 0.
+            if (punchNow < FLT_MIN) punchNow = 0.0f;
         }
 
         if (level >= k.threshold) {
             attack(k);
-            if (hold == 0) {  // an opening
-                punch = k.punchAmount;
-                punchLeft = k.punchSamples;
+            if (holdCount == 0) {  // an opening
+                punchNow = k.punchAmount;
+                punchCount = k.punchSamples;
             }
-            hold = k.holdSamples;
-        } else if (hold != 0) {
+            holdCount = k.holdSamples;
+        } else if (holdCount != 0) {
             attack(k);
         } else {
             release(k);
@@ -79,8 +81,8 @@ struct GateFollower {
 
 private:
     __attribute__((always_inline)) void attack(const GateFollowerSettings& k) {
-        g1 += (k.openLevel - g1) * k.attack;
-        g2 += (g1 - g2) * k.attack;
+        gainStage1 += (k.openLevel - gainStage1) * k.attack;
+        gainStage2 += (gainStage1 - gainStage2) * k.attack;
     }
 
     // Each stage snaps to its target once within its limit, and a step that
@@ -92,19 +94,19 @@ private:
     // release goes on from it. Nothing else can end below the limit there:
     // the closed level is the output level, at least -30 dB.
     __attribute__((always_inline)) void release(const GateFollowerSettings& k) {
-        const float d1 = k.closedLevel - g1;
+        const float d1 = k.closedLevel - gainStage1;
         if (std::fabs(d1) < kStage1Snap) {
-            g1 = k.closedLevel;
+            gainStage1 = k.closedLevel;
         } else {
-            g1 += d1 * k.release;
-            if (g1 < kStage1Snap) g1 = k.openLevel == 0.0f ? kStage1Snap : 0.0f;
+            gainStage1 += d1 * k.release;
+            if (gainStage1 < kStage1Snap) gainStage1 = k.openLevel == 0.0f ? kStage1Snap : 0.0f;
         }
-        const float d2 = g1 - g2;
+        const float d2 = gainStage1 - gainStage2;
         if (std::fabs(d2) < kStage2Snap) {
-            g2 = g1;
+            gainStage2 = gainStage1;
         } else {
-            g2 += d2 * k.release;
-            if (g2 < kStage2Snap) g2 = 0.0f;
+            gainStage2 += d2 * k.release;
+            if (gainStage2 < kStage2Snap) gainStage2 = 0.0f;
         }
     }
 };

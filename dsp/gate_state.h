@@ -1,20 +1,29 @@
-// Everything the gate engine reads and writes, as one plain record that the
-// effect object owns and feeds with control values. Words shared with other
-// threads are atomics (relaxed: only whole-word writes are needed); the rest
-// belongs to the audio thread.
+// The gate engine's record, which the effect owns: three records, one for
+// each kind of access.
+//   shared  the words the host's and the editor's threads read and write
+//           (atomics, relaxed: only whole-word writes are needed)
+//   audio   what the audio thread keeps from block to block, the lookahead
+//           delay lines among it; no other thread touches it
+//   coefs   the values updateCoefficients derives from the control values
+//           and the rate (audio thread)
 //
 // Glossary of the audio-thread state:
-//   gainStage1/2   two-stage gain follower; gainStage2 is the applied gain
-//   holdCount      samples left before a sub-threshold sidechain releases
-//   punchCount     samples left on the punch plateau; then punchNow decays
-//   punchNow       current punch amount (0 = no boost)
-//   delayWrite/Read  free-running lookahead counters, reduced AND 8191
+//   delayWrite/Read  free-running delay counters, reduced AND 8191
+//   delayL, delayR   the lookahead delay lines, kDelaySize floats each:
+//                    null until resumeGateEngine (gate_engine.h) allocates
+//                    them, freed with the record
+//   follower         the gain follower, GateFollower; its fields
+//                    (gainStage1, gainStage2, holdCount, punchCount,
+//                    punchNow) are described in gate_follower.h
+//   filterStates     allpass state of the lowcut, the highcut and the punch
+//                    band, per channel (FilterStateIndex)
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "dsp/control_values.h"
+#include "dsp/gate_follower.h"
 
 struct AllpassCoefficients {
     float c;   // first-order section
@@ -87,27 +96,41 @@ enum FilterStateIndex : int32_t {
     kNumFilterStates
 };
 
-struct GateState {
-    // Shared with the host's and the editor's threads.
+// Shared with the host's and the editor's threads.
+struct GateShared {
     std::atomic<int32_t> controls[kNumParams];
     std::atomic<bool> coefficientsStale{true};
     std::atomic<int32_t> bypass{0};
     std::atomic<int32_t> clipCount[2];
     MeterBlock meters;
 
-    // Audio thread only.
+    GateShared() {
+        for (auto& c : controls) c.store(0, std::memory_order_relaxed);
+        for (auto& c : clipCount) c.store(0, std::memory_order_relaxed);
+    }
+    int32_t control(int32_t index) const { return controls[index].load(std::memory_order_relaxed); }
+};
+
+// Audio thread only (resumeGateEngine runs while the host does not process).
+struct GateAudioState {
     int32_t delayWrite = 0;
     int32_t delayRead = 0;
-    float* delayL = nullptr;  // kDelaySize floats, allocated at resume
+    float* delayL = nullptr;
     float* delayR = nullptr;
-    float gainStage1 = 0.0f;
-    float gainStage2 = 0.0f;
-    int32_t holdCount = 0;
-    int32_t punchCount = 0;
-    float punchNow = 0.0f;
+    GateFollower follower;
     AllpassState filterStates[kNumFilterStates] = {};
 
-    // Derived coefficients (updateCoefficients).
+    GateAudioState() = default;
+    ~GateAudioState() {
+        delete[] delayL;
+        delete[] delayR;
+    }
+    GateAudioState(const GateAudioState&) = delete;
+    GateAudioState& operator=(const GateAudioState&) = delete;
+};
+
+// Derived from the control values and the rate (updateCoefficients).
+struct GateCoefficients {
     int32_t lookaheadSamples = 0;
     AllpassCoefficients highcutCoefs = {};
     AllpassCoefficients lowcutCoefs = {};
@@ -119,10 +142,10 @@ struct GateState {
     float outputGain = 0.0f;
     int32_t holdSamples = 0;
     int32_t punchSamples = 0;
+};
 
-    GateState() {
-        for (auto& c : controls) c.store(0, std::memory_order_relaxed);
-        for (auto& c : clipCount) c.store(0, std::memory_order_relaxed);
-    }
-    int32_t control(int32_t index) const { return controls[index].load(std::memory_order_relaxed); }
+struct GateState {
+    GateShared shared;
+    GateAudioState audio;
+    GateCoefficients coefs;
 };

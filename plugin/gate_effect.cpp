@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "dsp/gate_engine.h"
 #include "plugin/clip_countdown.h"
@@ -27,14 +26,13 @@ void setGateEditorFactory(GateEditorFactory factory) { editorFactory.store(facto
 
 GateEffect::GateEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1, kNumParams) {
     defaultProgram(program_);
-    engine_.coefficientsStale.store(true, std::memory_order_relaxed);
+    engine_.shared.coefficientsStale.store(true, std::memory_order_relaxed);
     clearClipCounts();
     editorMemory.activeSetup = 0;
     setBypass(false);
-    engine_.meters.meterReset.store(0, std::memory_order_relaxed);
-    engine_.meters.clear();
+    engine_.shared.meters.meterReset.store(0, std::memory_order_relaxed);
+    engine_.shared.meters.clear();
     editorMemory.clipShown[0] = editorMemory.clipShown[1] = 0;
-    engine_.delayWrite = engine_.delayRead = 0;
     setProgram(0);
     setNumInputs(2);
     setNumOutputs(2);
@@ -46,19 +44,13 @@ GateEffect::GateEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMast
     if (GateEditorFactory factory = editorFactory.load(std::memory_order_relaxed)) factory(this);
 }
 
-GateEffect::~GateEffect() {
-    delete[] engine_.delayL;
-    delete[] engine_.delayR;
-    engine_.delayL = engine_.delayR = nullptr;
-}
-
 void GateEffect::parameterChanged() {
-    engine_.coefficientsStale.store(true, std::memory_order_release);
+    engine_.shared.coefficientsStale.store(true, std::memory_order_release);
     if (editor) editor->postUpdate();
 }
 
 void GateEffect::storeControl(int32_t index, int32_t n, float value) {
-    engine_.controls[index].store(n, std::memory_order_relaxed);
+    engine_.shared.controls[index].store(n, std::memory_order_relaxed);
     program_.values[index].store(value, std::memory_order_relaxed);
     if (index == kLookahead) refreshLatency();
 }
@@ -92,7 +84,7 @@ float GateEffect::getParameter(int32_t index) {
 
 int32_t GateEffect::getControl(int32_t index) const {
     if (!isValidParam(index)) return 0;
-    return engine_.control(index);
+    return engine_.shared.control(index);
 }
 
 void GateEffect::setControl(int32_t index, int32_t n) {
@@ -143,27 +135,16 @@ void GateEffect::getParameterName(int32_t index, char* text) {
 
 void GateEffect::suspend() {
     refreshLatency();
-    engine_.meters.clear();
+    engine_.shared.meters.clear();
 }
 
 void GateEffect::resume() {
     refreshLatency();
-    float*& delayL = engine_.delayL;
-    float*& delayR = engine_.delayR;
-    delete[] delayL;
-    delete[] delayR;
-    delayL = new (std::nothrow) float[kDelaySize]();
-    delayR = new (std::nothrow) float[kDelaySize]();
-    if (!delayL || !delayR) {
-        // Without both buffers the engine outputs silence rather than crash.
-        delete[] delayL;
-        delete[] delayR;
-        delayL = delayR = nullptr;
-    }
+    // Without its delay lines the engine outputs silence rather than crash.
+    resumeGateEngine(engine_);
     clearClipCounts();
-    engine_.meters.clear();
-    resetGateEngine(engine_);
-    engine_.coefficientsStale.store(true, std::memory_order_release);
+    engine_.shared.meters.clear();
+    engine_.shared.coefficientsStale.store(true, std::memory_order_release);
 }
 
 void GateEffect::setSampleRate(float rate) {
@@ -172,12 +153,12 @@ void GateEffect::setSampleRate(float rate) {
     // the next block then derives its coefficients (hold, release, filters,
     // the lookahead delay) from the new rate, and the latency follows now.
     refreshLatency();
-    engine_.coefficientsStale.store(true, std::memory_order_release);
+    engine_.shared.coefficientsStale.store(true, std::memory_order_release);
 }
 
 void GateEffect::countBlock(int32_t sampleFrames) {
     if (sampleFrames <= 0) return;  // a call without audio is no sign of a running host
-    MeterBlock& m = engine_.meters;
+    MeterBlock& m = engine_.shared.meters;
     m.blockFrames.store(sampleFrames, std::memory_order_relaxed);
     m.blocks.fetch_add(1, std::memory_order_release);
 }
@@ -192,12 +173,12 @@ void GateEffect::processReplacing(float** inputs, float** outputs, int32_t sampl
     countBlock(sampleFrames);
 }
 
-bool GateEffect::bypassed() const { return engine_.bypass.load(std::memory_order_relaxed) != 0; }
+bool GateEffect::bypassed() const { return engine_.shared.bypass.load(std::memory_order_relaxed) != 0; }
 
-void GateEffect::setBypass(bool on) { engine_.bypass.store(on ? 1 : 0, std::memory_order_relaxed); }
+void GateEffect::setBypass(bool on) { engine_.shared.bypass.store(on ? 1 : 0, std::memory_order_relaxed); }
 
 MeterReading GateEffect::takeMeterReading(uint32_t nowMs) {
-    MeterBlock& m = engine_.meters;
+    MeterBlock& m = engine_.shared.meters;
     // The count before the values: a count that shows a new block comes with
     // that block's values (or newer ones).
     const uint32_t blocks = m.blocks.load(std::memory_order_acquire);
@@ -221,7 +202,7 @@ MeterReading GateEffect::silentMeterReading() const {
 
 bool GateEffect::clipCountdown(int32_t channel, int32_t& shown) {
     if (channel < 0 || channel > 1) return false;
-    return clipCountdownTick(engine_.clipCount[channel], shown);
+    return clipCountdownTick(engine_.shared.clipCount[channel], shown);
 }
 
-void GateEffect::clearClipCounts() { ::clearClipCounts(engine_.clipCount); }
+void GateEffect::clearClipCounts() { ::clearClipCounts(engine_.shared.clipCount); }

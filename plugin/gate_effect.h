@@ -24,7 +24,6 @@ constexpr const char* kDefaultProgramName = "[1] Full Reset";
 class GateEffect : public AudioEffectX {
 public:
     explicit GateEffect(audioMasterCallback audioMaster);
-    ~GateEffect() override;
 
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;

@@ -171,16 +171,16 @@ TEST(Effect, ProgramNameIsCutTo23Characters) {
 TEST(Effect, SetParameterStoresBothFormsAndMarksStale) {
     Plugin p;
     GateEffect* g = p.effect();
-    g->engine().coefficientsStale = false;
+    g->engine().shared.coefficientsStale = false;
     p.e->setParameter(p.e, kThreshold, 0.5f);
     EXPECT_EQ(-300, g->getControl(kThreshold));
     EXPECT_EQ(0.5f, p.e->getParameter(p.e, kThreshold));
     EXPECT_EQ(0.5f, g->currentProgram()->values[kThreshold]);
-    EXPECT_TRUE(g->engine().coefficientsStale);
+    EXPECT_TRUE(g->engine().shared.coefficientsStale);
     // An index of 14 changes nothing but still marks the coefficients stale.
-    g->engine().coefficientsStale = false;
+    g->engine().shared.coefficientsStale = false;
     p.e->setParameter(p.e, 14, 0.7f);
-    EXPECT_TRUE(g->engine().coefficientsStale);
+    EXPECT_TRUE(g->engine().shared.coefficientsStale);
     EXPECT_EQ(0.0f, p.e->getParameter(p.e, 14));
 }
 
@@ -220,11 +220,11 @@ TEST(Effect, SetProgramReappliesStoredValues) {
     Plugin p;
     GateEffect* g = p.effect();
     p.e->setParameter(p.e, kAttack, 0.5f);
-    g->engine().controls[kAttack] = 1;  // pretend the live value drifted
-    g->engine().coefficientsStale = false;
+    g->engine().shared.controls[kAttack] = 1;  // pretend the live value drifted
+    g->engine().shared.coefficientsStale = false;
     p.dispatch(effSetProgram, 0, 0);
     EXPECT_EQ(normalisedToControl(kAttack, 0.5f), g->getControl(kAttack));
-    EXPECT_TRUE(g->engine().coefficientsStale);
+    EXPECT_TRUE(g->engine().shared.coefficientsStale);
     p.dispatch(effSetProgram, 0, 5);  // no such program: ignored
     EXPECT_EQ(0, p.dispatch(effGetProgram));
 }
@@ -291,7 +291,7 @@ TEST(Effect, ReportControlOnlyReports) {
         ASSERT_NE(between, controlToNormalised(kThreshold, g->getControl(kThreshold)));
         const int32_t control = g->getControl(kThreshold);
         const int updates = gFactoryEditor->updates;
-        g->engine().coefficientsStale = false;
+        g->engine().shared.coefficientsStale = false;
         gAutomateCount = 0;
         g->reportControl(kThreshold);
         EXPECT_EQ(1, gAutomateCount);
@@ -299,7 +299,7 @@ TEST(Effect, ReportControlOnlyReports) {
         EXPECT_EQ(between, gAutomateValue);
         EXPECT_EQ(between, p.e->getParameter(p.e, kThreshold));
         EXPECT_EQ(control, g->getControl(kThreshold));
-        EXPECT_FALSE(g->engine().coefficientsStale);
+        EXPECT_FALSE(g->engine().shared.coefficientsStale);
         EXPECT_EQ(updates, gFactoryEditor->updates);
     }
     setGateEditorFactory(nullptr);

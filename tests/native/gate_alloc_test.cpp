@@ -47,7 +47,7 @@ TEST(GateAlloc, NoAllocationInsideTheAudioEntryPoints) {
                 rig.set(s[0], s[1]);
             }
             rig.resume();
-            rig.engine().bypass.store(bypass ? 1 : 0);
+            rig.engine().shared.bypass.store(bypass ? 1 : 0);
             allocCountStart();
             rig.runInto(in, out, 256, true);
             rig.runInto(in, out, 100, false);

@@ -1,6 +1,6 @@
 // The two audio entry points as a host calls them: bypass, clip lights, the
 // meter hand-over, empty calls, adding against writing, in-place buffers,
-// block sizes, processing before resume and non-finite input.
+// block sizes, processing before and after a resume and non-finite input.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,11 +31,11 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
 }
 
 void setMeters(GateState& fx, float v) {
-    fx.meters.scPeakL.store(v);
-    fx.meters.scPeakR.store(v);
-    fx.meters.outPeakL.store(v);
-    fx.meters.outPeakR.store(v);
-    fx.meters.minGain.store(v);
+    fx.shared.meters.scPeakL.store(v);
+    fx.shared.meters.scPeakR.store(v);
+    fx.shared.meters.outPeakL.store(v);
+    fx.shared.meters.outPeakR.store(v);
+    fx.shared.meters.minGain.store(v);
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ TEST(GateAudioPath, ClipLightsAboveOneButNotAtOne) {
         rig.set(kAttack, 0).resume();
         Stereo out = rig.run(Stereo(32, c.left, c.right));
         EXPECT_EQ(c.left, out.l[31]);  // the gain is exactly 1
-        EXPECT_EQ(c.clipL, rig.engine().clipCount[0].load()) << c.left;
-        EXPECT_EQ(c.clipR, rig.engine().clipCount[1].load()) << c.right;
+        EXPECT_EQ(c.clipL, rig.engine().shared.clipCount[0].load()) << c.left;
+        EXPECT_EQ(c.clipR, rig.engine().shared.clipCount[1].load()) << c.right;
     }
 }
 
@@ -67,33 +67,34 @@ TEST(GateAudioPath, BypassPassesTheInputAndFreezesTheGate) {
         std::copy(sig.r.begin(), sig.r.begin() + 4410, first.r.begin());
         rig.run(first);
         GateState& fx = rig.engine();
-        const float g1 = fx.gainStage1, g2 = fx.gainStage2, punch = fx.punchNow;
-        const int32_t hold = fx.holdCount, write = fx.delayWrite;
+        const GateFollower& live = fx.audio.follower;
+        const float g1 = live.gainStage1, g2 = live.gainStage2, punch = live.punchNow;
+        const int32_t hold = live.holdCount, write = fx.audio.delayWrite;
         AllpassState states[kNumFilterStates];
-        std::memcpy(states, fx.filterStates, sizeof(states));
+        std::memcpy(states, fx.audio.filterStates, sizeof(states));
         setMeters(fx, 0.5f);
         rig.set(kThreshold, 0);  // marks the coefficients stale
-        const float threshold = fx.thresholdGain;
-        fx.bypass.store(1);
+        const float threshold = fx.coefs.thresholdGain;
+        fx.shared.bypass.store(1);
 
         Stereo in(1000, 0.25f, -0.75f);
         Stereo out(1000, 0.125f, 0.125f);
         rig.runInto(in, out, 256, replacing);
         EXPECT_EQ(replacing ? 0.25f : 0.375f, out.l[999]);
         EXPECT_EQ(replacing ? -0.75f : -0.625f, out.r[999]);
-        EXPECT_EQ(0.0f, fx.meters.scPeakL.load());
-        EXPECT_EQ(0.0f, fx.meters.scPeakR.load());
-        EXPECT_EQ(0.0f, fx.meters.outPeakL.load());
-        EXPECT_EQ(0.0f, fx.meters.outPeakR.load());
-        EXPECT_EQ(0.0f, fx.meters.minGain.load());
-        EXPECT_EQ(g1, fx.gainStage1);
-        EXPECT_EQ(g2, fx.gainStage2);
-        EXPECT_EQ(punch, fx.punchNow);
-        EXPECT_EQ(hold, fx.holdCount);
-        EXPECT_EQ(write, fx.delayWrite);
-        EXPECT_EQ(0, std::memcmp(states, fx.filterStates, sizeof(states)));
-        EXPECT_TRUE(fx.coefficientsStale.load());
-        EXPECT_EQ(threshold, fx.thresholdGain);
+        EXPECT_EQ(0.0f, fx.shared.meters.scPeakL.load());
+        EXPECT_EQ(0.0f, fx.shared.meters.scPeakR.load());
+        EXPECT_EQ(0.0f, fx.shared.meters.outPeakL.load());
+        EXPECT_EQ(0.0f, fx.shared.meters.outPeakR.load());
+        EXPECT_EQ(0.0f, fx.shared.meters.minGain.load());
+        EXPECT_EQ(g1, fx.audio.follower.gainStage1);
+        EXPECT_EQ(g2, fx.audio.follower.gainStage2);
+        EXPECT_EQ(punch, fx.audio.follower.punchNow);
+        EXPECT_EQ(hold, fx.audio.follower.holdCount);
+        EXPECT_EQ(write, fx.audio.delayWrite);
+        EXPECT_EQ(0, std::memcmp(states, fx.audio.filterStates, sizeof(states)));
+        EXPECT_TRUE(fx.shared.coefficientsStale.load());
+        EXPECT_EQ(threshold, fx.coefs.thresholdGain);
     }
 }
 
@@ -101,32 +102,32 @@ TEST(GateAudioPath, MetersMergeUntilTheEditorResetsThem) {
     Rig rig;
     rig.set(kAttack, 0).set(kThreshold, -200).set(kRelease, 5).resume();
     GateState& fx = rig.engine();
-    fx.meters.meterReset.store(1);
+    fx.shared.meters.meterReset.store(1);
     rig.run(Stereo(100, 0.5f, -0.25f), 0);  // taken as they are
-    EXPECT_EQ(0.5f, fx.meters.scPeakL.load());
-    EXPECT_EQ(0.25f, fx.meters.scPeakR.load());
-    EXPECT_EQ(0.5f, fx.meters.outPeakL.load());
-    EXPECT_EQ(0.25f, fx.meters.outPeakR.load());
-    EXPECT_EQ(1.0f, fx.meters.minGain.load());  // attack 0: open from the first sample
-    EXPECT_EQ(0, fx.meters.meterReset.load());
+    EXPECT_EQ(0.5f, fx.shared.meters.scPeakL.load());
+    EXPECT_EQ(0.25f, fx.shared.meters.scPeakR.load());
+    EXPECT_EQ(0.5f, fx.shared.meters.outPeakL.load());
+    EXPECT_EQ(0.25f, fx.shared.meters.outPeakR.load());
+    EXPECT_EQ(1.0f, fx.shared.meters.minGain.load());  // attack 0: open from the first sample
+    EXPECT_EQ(0, fx.shared.meters.meterReset.load());
 
     rig.run(Stereo(100, 0.125f, 0.75f), 0);  // merged: each peak the larger
-    EXPECT_EQ(0.5f, fx.meters.scPeakL.load());
-    EXPECT_EQ(0.75f, fx.meters.scPeakR.load());
-    EXPECT_EQ(0.75f, fx.meters.outPeakR.load());
+    EXPECT_EQ(0.5f, fx.shared.meters.scPeakL.load());
+    EXPECT_EQ(0.75f, fx.shared.meters.scPeakR.load());
+    EXPECT_EQ(0.75f, fx.shared.meters.outPeakR.load());
     rig.run(Stereo(2000, 0.01f, 0.01f), 0);  // below the threshold: the gain falls
-    const float fallen = fx.meters.minGain.load();
+    const float fallen = fx.shared.meters.minGain.load();
     EXPECT_LT(fallen, 0.01f);
-    EXPECT_EQ(0.5f, fx.meters.outPeakL.load());
+    EXPECT_EQ(0.5f, fx.shared.meters.outPeakL.load());
     rig.run(Stereo(100, 0.5f, 0.5f), 0);  // merged: the lowest gain stays
-    EXPECT_EQ(fallen, fx.meters.minGain.load());
+    EXPECT_EQ(fallen, fx.shared.meters.minGain.load());
 
-    fx.meters.meterReset.store(1);  // the editor has read them
+    fx.shared.meters.meterReset.store(1);  // the editor has read them
     rig.run(Stereo(100, 0.125f, 0.125f), 0);
-    EXPECT_EQ(0.125f, fx.meters.scPeakL.load());
-    EXPECT_EQ(0.125f, fx.meters.outPeakR.load());
-    EXPECT_EQ(1.0f, fx.meters.minGain.load());
-    EXPECT_EQ(0, fx.meters.meterReset.load());
+    EXPECT_EQ(0.125f, fx.shared.meters.scPeakL.load());
+    EXPECT_EQ(0.125f, fx.shared.meters.outPeakR.load());
+    EXPECT_EQ(1.0f, fx.shared.meters.minGain.load());
+    EXPECT_EQ(0, fx.shared.meters.meterReset.load());
 }
 
 TEST(GateAudioPath, TheMeterBlockReportsTheAppliedGainNotTheFirstStage) {
@@ -137,11 +138,11 @@ TEST(GateAudioPath, TheMeterBlockReportsTheAppliedGainNotTheFirstStage) {
     GateState& fx = rig.engine();
     Stereo in(100, 0.5f, 0.5f);
     in.append(Stereo(300, 0.01f, 0.01f));
-    fx.meters.meterReset.store(1);
+    fx.shared.meters.meterReset.store(1);
     const Stereo out = rig.run(in, 0);
-    const float applied = fx.gainStage2;  // falling through the release: its lowest is its last
-    EXPECT_LT(fx.gainStage1, 0.9f * applied);
-    EXPECT_EQ(applied, fx.meters.minGain.load());
+    const float applied = fx.audio.follower.gainStage2;  // falling through the release: its lowest is its last
+    EXPECT_LT(fx.audio.follower.gainStage1, 0.9f * applied);
+    EXPECT_EQ(applied, fx.shared.meters.minGain.load());
     EXPECT_EQ((0.01f + 1.0e-30f) * applied, out.l[399]);
 }
 
@@ -150,8 +151,8 @@ TEST(GateAudioPath, AnEmptyCallWritesNothingButHandsOverTheMeters) {
     rig.resume();
     rig.run(Stereo(100, 0.5f, 0.5f));
     GateState& fx = rig.engine();
-    const int32_t write = fx.delayWrite;
-    fx.meters.meterReset.store(1);
+    const int32_t write = fx.audio.delayWrite;
+    fx.shared.meters.meterReset.store(1);
     float l = 9.0f, r = 9.0f;
     float* ins[2] = {&l, &r};
     float* outs[2] = {&l, &r};
@@ -159,11 +160,11 @@ TEST(GateAudioPath, AnEmptyCallWritesNothingButHandsOverTheMeters) {
     rig.e->process(rig.e, ins, outs, 0);
     EXPECT_EQ(9.0f, l);
     EXPECT_EQ(9.0f, r);
-    EXPECT_EQ(0.0f, fx.meters.scPeakL.load());
-    EXPECT_EQ(0.0f, fx.meters.outPeakR.load());
-    EXPECT_EQ(1.0f, fx.meters.minGain.load());
-    EXPECT_EQ(0, fx.meters.meterReset.load());
-    EXPECT_EQ(write, fx.delayWrite);
+    EXPECT_EQ(0.0f, fx.shared.meters.scPeakL.load());
+    EXPECT_EQ(0.0f, fx.shared.meters.outPeakR.load());
+    EXPECT_EQ(1.0f, fx.shared.meters.minGain.load());
+    EXPECT_EQ(0, fx.shared.meters.meterReset.load());
+    EXPECT_EQ(write, fx.audio.delayWrite);
 }
 
 TEST(GateAudioPath, ProcessAddsWhatProcessReplacingWrites) {
@@ -229,6 +230,29 @@ TEST(GateAudioPath, BlockSizesDoNotChangeTheSamples) {
     EXPECT_TRUE(sameBits(reference.r, out.r));
 }
 
+TEST(GateAudioPath, ResumeRestartsFromSilenceLikeAFreshInstance) {
+    // Every feature on, so the follower, the filter and punch band states and
+    // the delay line's contents all carry the earlier audio into the blocks
+    // after a resume unless it clears each of them; without lookahead the
+    // delay does not hide the follower's first steps.
+    Stereo in = testSignal();
+    for (int32_t lookahead : {35, 0}) {  // 3.5 ms, as everything() sets it, and none
+        Rig fresh;
+        everything(fresh).set(kLookahead, lookahead).resume();
+        const Stereo reference = fresh.run(in);
+        for (bool suspendFirst : {true, false}) {  // some hosts resume again without a suspend
+            Rig rig;
+            everything(rig).set(kLookahead, lookahead).resume();
+            rig.run(in);
+            if (suspendFirst) rig.suspend();
+            rig.resume();
+            const Stereo out = rig.run(in);
+            EXPECT_TRUE(sameBits(reference.l, out.l)) << lookahead << " " << suspendFirst;
+            EXPECT_TRUE(sameBits(reference.r, out.r)) << lookahead << " " << suspendFirst;
+        }
+    }
+}
+
 TEST(GateAudioPath, BeforeTheFirstResumeTheOutputIsSilent) {
     Rig rig;  // never resumed: no delay buffers yet
     Stereo in(512, 0.5f, 0.5f);
@@ -240,7 +264,7 @@ TEST(GateAudioPath, BeforeTheFirstResumeTheOutputIsSilent) {
     rig.runInto(in, added, 512, false);
     EXPECT_EQ(0.7f, added.l[0]);
     EXPECT_EQ(0.7f, added.r[511]);
-    rig.engine().bypass.store(1);  // bypass needs no buffers
+    rig.engine().shared.bypass.store(1);  // bypass needs no buffers
     rig.runInto(in, written, 512, true);
     EXPECT_EQ(0.5f, written.l[100]);
 }
@@ -251,7 +275,7 @@ TEST(GateAudioPath, NullBuffersAreIgnored) {
     float* none[2] = {nullptr, nullptr};
     rig.e->processReplacing(rig.e, nullptr, nullptr, 64);
     rig.e->process(rig.e, none, none, 64);
-    EXPECT_EQ(0, rig.engine().delayWrite);
+    EXPECT_EQ(0, rig.engine().audio.delayWrite);
 }
 
 TEST(GateAudioPath, NonFiniteInputIsTakenAsSilence) {
@@ -296,7 +320,7 @@ TEST(GateAudioPath, StateOverflowedByHugeInputRecoversAtTheNextBlock) {
         ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << i;
     }
     EXPECT_GT(peakOf(out.l, 33075, 36000), 0.1f);
-    for (const AllpassState& st : rig.engine().filterStates)
+    for (const AllpassState& st : rig.engine().audio.filterStates)
         EXPECT_TRUE(std::isfinite(st.y1st) && std::isfinite(st.y2nd));
 }
 

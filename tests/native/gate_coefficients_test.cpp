@@ -45,7 +45,7 @@ TEST(GateCoefficients, CountsComeOutAsTheSinglePrecisionConstantsMakeThem) {
         rig.set(c.param, c.control).resume();
         update(rig);
         const GateState& fx = rig.engine();
-        const int32_t got = c.param == kLookahead ? fx.lookaheadSamples : fx.holdSamples;
+        const int32_t got = c.param == kLookahead ? fx.coefs.lookaheadSamples : fx.coefs.holdSamples;
         EXPECT_EQ(c.expected, got) << c.what;
         if (c.param == kLookahead) {
             EXPECT_EQ(c.expected, rig.e->initialDelay) << c.what;
@@ -55,7 +55,7 @@ TEST(GateCoefficients, CountsComeOutAsTheSinglePrecisionConstantsMakeThem) {
         Rig rig(rate);
         rig.resume();
         update(rig);
-        EXPECT_EQ(rate == 44100.0f ? 440 : 479, rig.engine().punchSamples) << rate;
+        EXPECT_EQ(rate == 44100.0f ? 440 : 479, rig.engine().coefs.punchSamples) << rate;
     }
 }
 
@@ -85,11 +85,11 @@ TEST(GateCoefficients, FollowerLevelsAndGains) {
         const GateState& fx = rig.engine();
         float got = 0.0f;
         switch (c.param) {
-        case kAttack: got = fx.attackCoef; break;
-        case kRelease: got = fx.releaseCoef; break;
-        case kThreshold: got = fx.thresholdGain; break;
-        case kOutput: got = fx.outputGain; break;
-        default: got = fx.punchAmount; break;
+        case kAttack: got = fx.coefs.attackCoef; break;
+        case kRelease: got = fx.coefs.releaseCoef; break;
+        case kThreshold: got = fx.coefs.thresholdGain; break;
+        case kOutput: got = fx.coefs.outputGain; break;
+        default: got = fx.coefs.punchAmount; break;
         }
         if (c.tolerance == 0.0f)
             EXPECT_EQ(c.expected, got) << c.what;
@@ -114,7 +114,7 @@ TEST(GateCoefficients, FollowerCoversAllButTwoPercentInItsTime) {
         Rig rig(c.rate);
         rig.set(c.param, c.control).resume();
         update(rig);
-        const float k = c.param == kAttack ? rig.engine().attackCoef : rig.engine().releaseCoef;
+        const float k = c.param == kAttack ? rig.engine().coefs.attackCoef : rig.engine().coefs.releaseCoef;
         EXPECT_NEAR(0.0205, std::pow(1.0 - k, c.samples), 2e-4) << c.control;
     }
 }
@@ -125,9 +125,10 @@ TEST(GateCoefficients, FilterFrequenciesFromTheirSteps) {
     update(rig);
     const GateState& fx = rig.engine();
     auto same = [](AllpassCoefficients a, AllpassCoefficients b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
-    EXPECT_TRUE(same(allpassCoefficients(20.0f, 1.0f, 44100.0f), fx.lowcutCoefs)) << "Lowcut 1 is 20 Hz";
-    EXPECT_TRUE(same(allpassCoefficients(20000.0f, 1.0f, 44100.0f), fx.highcutCoefs)) << "Highcut 300 is 20 kHz";
-    EXPECT_TRUE(same(allpassCoefficients(1000.0f, 1.0f, 44100.0f), fx.punchCoefs));
+    EXPECT_TRUE(same(allpassCoefficients(20.0f, 1.0f, 44100.0f), fx.coefs.lowcutCoefs)) << "Lowcut 1 is 20 Hz";
+    EXPECT_TRUE(same(allpassCoefficients(20000.0f, 1.0f, 44100.0f), fx.coefs.highcutCoefs))
+        << "Highcut 300 is 20 kHz";
+    EXPECT_TRUE(same(allpassCoefficients(1000.0f, 1.0f, 44100.0f), fx.coefs.punchCoefs));
     // The first-order allpass at a quarter of the rate has c = 0 (tan = 1).
     EXPECT_NEAR(0.0f, allpassCoefficients(11025.0f, 1.0f, 44100.0f).c, 1e-7f);
 }
@@ -139,10 +140,11 @@ TEST(GateCoefficients, LookaheadZeroReadsWhereItWrites) {
     rig.run(in);
     rig.set(kLookahead, 0);
     update(rig);
-    EXPECT_EQ(rig.engine().delayWrite & kDelayMask, rig.engine().delayRead);
+    EXPECT_EQ(rig.engine().audio.delayWrite & kDelayMask, rig.engine().audio.delayRead);
     rig.set(kLookahead, 100);
     update(rig);
-    EXPECT_EQ((rig.engine().delayWrite - 440) & kDelayMask, rig.engine().delayRead);  // 10 ms is one short
+    // 10 ms is one short
+    EXPECT_EQ((rig.engine().audio.delayWrite - 440) & kDelayMask, rig.engine().audio.delayRead);
 }
 
 TEST(GateCoefficients, OutOfRangeControlValuesAreTakenAtTheNearestEnd) {
@@ -150,14 +152,14 @@ TEST(GateCoefficients, OutOfRangeControlValuesAreTakenAtTheNearestEnd) {
     // as a hand-edited preset could reach them through another path.
     Rig rig(44100.0f);
     rig.resume();
-    rig.engine().controls[kAttack].store(-50);
-    rig.engine().controls[kRelease].store(0);
-    rig.engine().controls[kLookahead].store(100000);
-    rig.engine().coefficientsStale.store(true);
+    rig.engine().shared.controls[kAttack].store(-50);
+    rig.engine().shared.controls[kRelease].store(0);
+    rig.engine().shared.controls[kLookahead].store(100000);
+    rig.engine().shared.coefficientsStale.store(true);
     update(rig);
-    EXPECT_EQ(1.0f, rig.engine().attackCoef);
-    EXPECT_NEAR(0.01748f, rig.engine().releaseCoef, 2e-5f);  // 5 ms, the shortest
-    EXPECT_EQ(1763, rig.engine().lookaheadSamples);
+    EXPECT_EQ(1.0f, rig.engine().coefs.attackCoef);
+    EXPECT_NEAR(0.01748f, rig.engine().coefs.releaseCoef, 2e-5f);  // 5 ms, the shortest
+    EXPECT_EQ(1763, rig.engine().coefs.lookaheadSamples);
 }
 
 TEST(GateCoefficients, LookaheadNeverExceedsTheDelayLine) {
@@ -165,7 +167,7 @@ TEST(GateCoefficients, LookaheadNeverExceedsTheDelayLine) {
     Rig rig(400000.0f);
     rig.set(kLookahead, 400).resume();
     update(rig);
-    EXPECT_EQ(kDelaySize - 1, rig.engine().lookaheadSamples);
+    EXPECT_EQ(kDelaySize - 1, rig.engine().coefs.lookaheadSamples);
     EXPECT_EQ(kDelaySize - 1, rig.e->initialDelay);
 }
 
@@ -221,7 +223,7 @@ TEST(GateCoefficients, FrequenciesAboveHalfTheRateStayStable) {
     for (size_t i = 0; i < out.size(); ++i) {
         ASSERT_TRUE(std::isfinite(out.l[i]) && std::fabs(out.l[i]) < 10.0f) << i;
     }
-    const AllpassCoefficients k = rig.engine().highcutCoefs;
+    const AllpassCoefficients k = rig.engine().coefs.highcutCoefs;
     EXPECT_LT(std::fabs(k.c), 1.0f);
     EXPECT_LT(std::fabs(k.a2), 1.0f);
 }

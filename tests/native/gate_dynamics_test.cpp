@@ -26,8 +26,8 @@ Trace traceGain(Rig& rig, const Stereo& in) {
         float* ins[2] = {const_cast<float*>(&in.l[i]), const_cast<float*>(&in.r[i])};
         float* outs[2] = {&t.out.l[i], &t.out.r[i]};
         rig.e->processReplacing(rig.e, ins, outs, 1);
-        t.g1.push_back(rig.engine().gainStage1);
-        t.g2.push_back(rig.engine().gainStage2);
+        t.g1.push_back(rig.engine().audio.follower.gainStage1);
+        t.g2.push_back(rig.engine().audio.follower.gainStage2);
     }
     return t;
 }
@@ -53,7 +53,7 @@ TEST(GateDynamics, OpensAtTheThresholdAndNotBelowIt) {
         Rig rig;
         snappy(rig).set(kThreshold, c.threshold).resume();
         update(rig);
-        float level = rig.engine().thresholdGain;
+        float level = rig.engine().coefs.thresholdGain;
         for (int i = 0; i < c.ulpsBelow; ++i) level = std::nextafter(level, 0.0f);
         Stereo out = rig.run(Stereo(64, level, 0.0f));
         EXPECT_EQ(c.opens, out.l[63] > 0.0f) << c.threshold << " " << c.ulpsBelow;
@@ -115,7 +115,7 @@ TEST(GateDynamics, HoldFollowsARateChangeWithoutASuspend) {
     Rig rig(44100.0f);
     rig.set(kAttack, 0).set(kHold, 10).set(kRelease, 5).set(kThreshold, -200).resume();
     rig.run(Stereo(512, 0.0f, 0.0f));
-    EXPECT_EQ(441, rig.engine().holdSamples);
+    EXPECT_EQ(441, rig.engine().coefs.holdSamples);
     rig.dispatch(effSetSampleRate, 0, 0, nullptr, 96000.0f);
     Stereo in(100, 0.5f, 0.5f);
     in.append(Stereo(2000, 0.0f, 0.0f));
@@ -123,7 +123,7 @@ TEST(GateDynamics, HoldFollowsARateChangeWithoutASuspend) {
     size_t firstRelease = 100;
     while (firstRelease < t.g1.size() && t.g1[firstRelease] == 1.0f) ++firstRelease;
     EXPECT_EQ(959, (int32_t)(firstRelease - 100));
-    EXPECT_EQ(960, rig.engine().holdSamples);
+    EXPECT_EQ(960, rig.engine().coefs.holdSamples);
 }
 
 TEST(GateDynamics, UnusableRatesWhileRunningAreIgnored) {
@@ -141,7 +141,7 @@ TEST(GateDynamics, UnusableRatesWhileRunningAreIgnored) {
         rig.dispatch(effSetBlockSizeAndSampleRate, 0, 512, nullptr, rate);
         const Stereo out = rig.run(sine(4096, 300.0, 48000.0, 0.5f));
         EXPECT_EQ(48000.0f, rig.fx().getSampleRate());
-        EXPECT_EQ(480, rig.engine().holdSamples);
+        EXPECT_EQ(480, rig.engine().coefs.holdSamples);
         for (size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << i;
         EXPECT_GT(peakOf(out.l, 2048, 4096), 0.4f);
     }
@@ -158,7 +158,7 @@ TEST(GateDynamics, SecondStageFlushesToSilenceBelowItsLimit) {
         in.append(Stereo(40000, 0.0f, 0.0f));
         const Trace t = traceGain(rig, in);
         update(rig);
-        const float coef = rig.engine().releaseCoef;
+        const float coef = rig.engine().coefs.releaseCoef;
         size_t zero = 64;
         while (zero < t.g2.size() && t.g2[zero] != 0.0f) ++zero;
         ASSERT_LT(zero, t.g2.size()) << release;
@@ -177,13 +177,13 @@ TEST(GateDynamics, ReleaseSnapsToTheClosedLevelExactly) {
         in.append(Stereo(44100, 0.0f, 0.0f));
         rig.run(in);
         const float closed = depth == -401 ? 0.0f : (float)std::pow(10.0, depth * (double)0.005f);
-        EXPECT_EQ(closed, rig.engine().gainStage1) << depth;
+        EXPECT_EQ(closed, rig.engine().audio.follower.gainStage1) << depth;
         // The second stage snaps within 1e-8; above about 1e-3 its last steps
         // round to nothing first, so it settles a few parts per million off.
         if (depth == -401) {
-            EXPECT_EQ(0.0f, rig.engine().gainStage2);
+            EXPECT_EQ(0.0f, rig.engine().audio.follower.gainStage2);
         } else {
-            EXPECT_NEAR(closed, rig.engine().gainStage2, closed * 1e-5f) << depth;
+            EXPECT_NEAR(closed, rig.engine().audio.follower.gainStage2, closed * 1e-5f) << depth;
         }
     }
 }
@@ -194,8 +194,8 @@ TEST(GateDynamics, AfterResumeAQuietSidechainKeepsTheGainAtZero) {
     Rig rig;
     rig.set(kDepth, -400).set(kRelease, 200).set(kThreshold, -200).resume();
     Stereo out = rig.run(Stereo(44100, 0.01f, 0.01f));
-    EXPECT_EQ(0.0f, rig.engine().gainStage1);
-    EXPECT_EQ(0.0f, rig.engine().gainStage2);
+    EXPECT_EQ(0.0f, rig.engine().audio.follower.gainStage1);
+    EXPECT_EQ(0.0f, rig.engine().audio.follower.gainStage2);
     EXPECT_EQ(0.0f, peakOf(out.l, 0, out.size()));
 }
 
@@ -239,12 +239,12 @@ TEST(GateDynamics, ADuckerDownToSilenceAlwaysComesBack) {
         rig.set(kDuck, 1).set(kDepth, -401).set(kAttack, 0).set(kHold, 0).set(kThreshold, -200);
         rig.set(kRelease, c.release).set(kOutput, c.output).resume();
         rig.run(Stereo(1000, 0.5f, 0.5f));  // loud: ducked to silence
-        EXPECT_EQ(0.0f, rig.engine().gainStage2);
-        const float level = rig.engine().outputGain;
+        EXPECT_EQ(0.0f, rig.engine().audio.follower.gainStage2);
+        const float level = rig.engine().coefs.outputGain;
         const size_t releaseSamples = (size_t)((double)c.release * (double)c.rate / 1000.0);
         rig.run(Stereo(releaseSamples, 0.01f, 0.01f), 4096);
         // The first stage covers 97.95 % of the way in the release time.
-        EXPECT_NEAR(0.9795f * level, rig.engine().gainStage1, 0.01f * level);
+        EXPECT_NEAR(0.9795f * level, rig.engine().audio.follower.gainStage1, 0.01f * level);
         // Then both stages settle; with steps this small each stage stops
         // where they round to nothing, within about 0.6 % of its target.
         const Stereo out = rig.run(Stereo(2 * releaseSamples, 0.01f, 0.01f), 4096);
@@ -257,15 +257,15 @@ TEST(GateDynamics, ListenPlaysTheSidechainUndelayedAndLeavesTheDelayAlone) {
     Rig rig;
     rig.set(kLookahead, 100).set(kListen, 1).resume();
     Stereo in = sine(2000, 300.0, 44100.0, 0.3f, 0.2f);
-    const int32_t writeBefore = rig.engine().delayWrite;
+    const int32_t writeBefore = rig.engine().audio.delayWrite;
     Stereo out = rig.run(in);
     for (size_t i = 0; i < in.size(); ++i) {
         ASSERT_EQ(in.l[i] + kGuard, out.l[i]) << i;
         ASSERT_EQ(in.r[i] + kGuard, out.r[i]) << i;
     }
-    EXPECT_EQ(writeBefore, rig.engine().delayWrite);
-    EXPECT_GT(rig.engine().gainStage2, 0.9f);  // the gate keeps running
-    EXPECT_GT(rig.engine().holdCount, 0);
+    EXPECT_EQ(writeBefore, rig.engine().audio.delayWrite);
+    EXPECT_GT(rig.engine().audio.follower.gainStage2, 0.9f);  // the gate keeps running
+    EXPECT_GT(rig.engine().audio.follower.holdCount, 0);
 
     // With the lowcut on, the output is the filtered signal.
     Rig filtered;
@@ -305,7 +305,7 @@ TEST(GateDynamics, WidePunchMultipliesTheOpeningByFiveAndAHalf) {
     Rig rig;
     rig.set(kAttack, 0).set(kHold, 10).set(kPunchMode, 1).set(kPunchLevel, 200).resume();
     Stereo out = rig.run(Stereo(2000, 0.1f, -0.1f));
-    const float amount = rig.engine().punchAmount;  // (10^1 - 1) / 2 in single precision
+    const float amount = rig.engine().coefs.punchAmount;  // (10^1 - 1) / 2 in single precision
     EXPECT_NEAR(4.5f, amount, 1e-6f);
     const float boosted = 0.1f * (1.0f + amount);
     // The opening sample and the next punchSamples (440) keep the full boost.
@@ -383,7 +383,7 @@ TEST(GateDynamics, EitherChannelOpensTheGateForBoth) {
         EXPECT_EQ(0.002f, quiet[2000]);
         // Each channel's sidechain peak is metered on its own side.
         const float burstPeak = peakOf(burstOnRight ? in.r : in.l, 0, in.size());
-        const MeterBlock& meters = rig.engine().meters;
+        const MeterBlock& meters = rig.engine().shared.meters;
         EXPECT_EQ(burstPeak + kGuard, burstOnRight ? meters.scPeakR.load() : meters.scPeakL.load());
     }
 }

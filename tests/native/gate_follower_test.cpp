@@ -31,8 +31,8 @@ GateFollowerSettings settings() {
 
 GateFollower at(float g1, float g2) {
     GateFollower f;
-    f.g1 = g1;
-    f.g2 = g2;
+    f.gainStage1 = g1;
+    f.gainStage2 = g2;
     return f;
 }
 
@@ -48,30 +48,30 @@ TEST(GateFollower, StagesCoverTheirShareOfTheWayInTheAttackAndReleaseTimes) {
 
     GateFollower f;
     for (int i = 0; i < 441; ++i) {
-        const float g1 = f.g1, g2 = f.g2;
+        const float g1 = f.gainStage1, g2 = f.gainStage2;
         f.step(kLoud, k);
-        ASSERT_GT(f.g1, g1) << i;
-        ASSERT_GT(f.g2, g2) << i;
-        ASSERT_LT(f.g2, f.g1) << i;  // the second stage lags the first
+        ASSERT_GT(f.gainStage1, g1) << i;
+        ASSERT_GT(f.gainStage2, g2) << i;
+        ASSERT_LT(f.gainStage2, f.gainStage1) << i;  // the second stage lags the first
     }
-    EXPECT_NEAR(2.0f * (1.0f - 0.0205f), f.g1, 2e-4f);
+    EXPECT_NEAR(2.0f * (1.0f - 0.0205f), f.gainStage1, 2e-4f);
 
     // From where the attack left it, 882 release steps cover 97.95 % of the
     // way down to the closed level.
-    const float start = f.g1;
+    const float start = f.gainStage1;
     for (int i = 0; i < 882; ++i) {
-        const float g1 = f.g1;
+        const float g1 = f.gainStage1;
         f.step(kQuiet, k);
-        ASSERT_LT(f.g1, g1) << i;
+        ASSERT_LT(f.gainStage1, g1) << i;
     }
-    EXPECT_NEAR(0.25f + (start - 0.25f) * 0.0205f, f.g1, 2e-4f);
+    EXPECT_NEAR(0.25f + (start - 0.25f) * 0.0205f, f.gainStage1, 2e-4f);
 
     // An attack coefficient of 1 (Attack 0) reaches the open level in one step.
     k.attack = 1.0f;
     GateFollower snap;
     snap.step(kLoud, k);
-    EXPECT_EQ(2.0f, snap.g1);
-    EXPECT_EQ(2.0f, snap.g2);
+    EXPECT_EQ(2.0f, snap.gainStage1);
+    EXPECT_EQ(2.0f, snap.gainStage2);
 }
 
 TEST(GateFollower, HoldKeepsTheGateOpenForHoldMinusOneQuietSamplesThenReleases) {
@@ -82,21 +82,21 @@ TEST(GateFollower, HoldKeepsTheGateOpenForHoldMinusOneQuietSamplesThenReleases) 
         k.holdSamples = hold;
         GateFollower f = at(0.5f, 0.5f);
         f.step(kLoud, k);
-        EXPECT_EQ(hold, f.hold);
+        EXPECT_EQ(hold, f.holdCount);
 
         int held = 0;
-        float g1 = f.g1;
+        float g1 = f.gainStage1;
         for (; held < hold + 10; ++held) {
             f.step(kQuiet, k);
-            if (f.g1 < g1) break;
-            g1 = f.g1;
+            if (f.gainStage1 < g1) break;
+            g1 = f.gainStage1;
         }
         EXPECT_EQ(hold > 0 ? hold - 1 : 0, held) << "hold " << hold;
-        EXPECT_EQ(0, f.hold);
+        EXPECT_EQ(0, f.holdCount);
         for (int i = 0; i < 5; ++i) {  // and it goes on releasing
-            g1 = f.g1;
+            g1 = f.gainStage1;
             f.step(kQuiet, k);
-            EXPECT_LT(f.g1, g1) << "hold " << hold << " step " << i;
+            EXPECT_LT(f.gainStage1, g1) << "hold " << hold << " step " << i;
         }
     }
 }
@@ -105,30 +105,30 @@ TEST(GateFollower, ALoudSampleOpensOnlyOnceHoldHasRunOut) {
     GateFollowerSettings k = settings();  // hold 5, punch plateau 10
     GateFollower f;
     f.step(kLoud, k);  // an opening
-    EXPECT_EQ(10, f.punchLeft);
+    EXPECT_EQ(10, f.punchCount);
     f.step(kQuiet, k);
     f.step(kQuiet, k);
-    EXPECT_EQ(3, f.hold);
+    EXPECT_EQ(3, f.holdCount);
     f.step(kLoud, k);  // within hold: restarts hold, not the punch
-    EXPECT_EQ(5, f.hold);
-    EXPECT_EQ(7, f.punchLeft);
+    EXPECT_EQ(5, f.holdCount);
+    EXPECT_EQ(7, f.punchCount);
 
     // The threshold itself counts as loud, the next float below it does not.
     GateFollower edge;
     edge.step(k.threshold, k);
-    EXPECT_EQ(5, edge.hold);
+    EXPECT_EQ(5, edge.holdCount);
     GateFollower below;
     below.step(std::nextafter(k.threshold, 0.0f), k);
-    EXPECT_EQ(0, below.hold);
-    EXPECT_EQ(0.0f, below.punch);
+    EXPECT_EQ(0, below.holdCount);
+    EXPECT_EQ(0.0f, below.punchNow);
 
     // With hold 0 every loud sample is an opening.
     k.holdSamples = 0;
     GateFollower open;
     for (int i = 0; i < 4; ++i) {
         open.step(kLoud, k);
-        EXPECT_EQ(10, open.punchLeft) << i;
-        EXPECT_EQ(4.5f, open.punch) << i;
+        EXPECT_EQ(10, open.punchCount) << i;
+        EXPECT_EQ(4.5f, open.punchNow) << i;
     }
 }
 
@@ -137,24 +137,24 @@ TEST(GateFollower, PunchKeepsItsAmountThroughThePlateauThenDecaysOnePercentPerSa
     k.holdSamples = 100000;  // the gate holds: no second opening
     GateFollower f;
     f.step(kLoud, k);
-    EXPECT_EQ(4.5f, f.punch);
+    EXPECT_EQ(4.5f, f.punchNow);
     for (int i = 1; i <= 10; ++i) {  // the opening sample and 10 more
         f.step(kQuiet, k);
-        ASSERT_EQ(4.5f, f.punch) << i;
+        ASSERT_EQ(4.5f, f.punchNow) << i;
     }
     f.step(kQuiet, k);
-    EXPECT_EQ(4.5f * 0.99f, f.punch);
+    EXPECT_EQ(4.5f * 0.99f, f.punchNow);
     f.step(kQuiet, k);
-    EXPECT_EQ(4.5f * 0.99f * 0.99f, f.punch);
+    EXPECT_EQ(4.5f * 0.99f * 0.99f, f.punchNow);
 
     // The decay ends at exactly 0 and never passes through a denormal
     // (4.5 * 0.99^n falls below the smallest normal float after about 8840 steps).
     int steps = 12;
-    for (; steps < 20000 && f.punch != 0.0f; ++steps) {
+    for (; steps < 20000 && f.punchNow != 0.0f; ++steps) {
         f.step(kQuiet, k);
-        ASSERT_NE(FP_SUBNORMAL, std::fpclassify(f.punch)) << steps;
+        ASSERT_NE(FP_SUBNORMAL, std::fpclassify(f.punchNow)) << steps;
     }
-    EXPECT_EQ(0.0f, f.punch);
+    EXPECT_EQ(0.0f, f.punchNow);
     EXPECT_NEAR(8850, steps, 50);
 }
 
@@ -189,7 +189,7 @@ TEST(GateFollower, ReleaseSnapsToItsTargetAndFlushesToZeroAtTheLimits) {
         k.release = c.release;
         GateFollower f = at(c.g1, c.g2);
         f.step(kQuiet, k);  // hold is 0: a release step
-        const float g1 = f.g1;
+        const float g1 = f.gainStage1;
         switch (c.stage1) {
         case kSnaps: EXPECT_EQ(c.closed, g1) << c.what; break;
         case kFlushes: EXPECT_EQ(0.0f, g1) << c.what; break;
@@ -200,12 +200,12 @@ TEST(GateFollower, ReleaseSnapsToItsTargetAndFlushesToZeroAtTheLimits) {
             break;
         }
         switch (c.stage2) {
-        case kSnaps: EXPECT_EQ(g1, f.g2) << c.what; break;
-        case kFlushes: EXPECT_EQ(0.0f, f.g2) << c.what; break;
+        case kSnaps: EXPECT_EQ(g1, f.gainStage2) << c.what; break;
+        case kFlushes: EXPECT_EQ(0.0f, f.gainStage2) << c.what; break;
         case kStopsAtLimit: FAIL() << c.what; break;
         case kMoves:
-            EXPECT_NE(g1, f.g2) << c.what;
-            EXPECT_LT(std::fabs(g1 - f.g2), std::fabs(g1 - c.g2)) << c.what;
+            EXPECT_NE(g1, f.gainStage2) << c.what;
+            EXPECT_LT(std::fabs(g1 - f.gainStage2), std::fabs(g1 - c.g2)) << c.what;
             break;
         }
     }

@@ -63,7 +63,7 @@ TEST(GateThreads, ParameterChangesAndMeterReadsWhileProcessing) {
                 if (fx.clipCountdown(channel, shown)) lightChanges.fetch_add(1);
                 // Processing only ever sets 6, and only a click clears: a dim
                 // light (1) never counts itself out, and nothing leaves 0..6.
-                const int32_t now = fx.engine().clipCount[channel].load(std::memory_order_relaxed);
+                const int32_t now = fx.engine().shared.clipCount[channel].load(std::memory_order_relaxed);
                 if (now < 0 || now > 6 || (shown == 1 && now == 0)) countsValid = false;
             }
             if (tick % 97 == 96) fx.clearClipCounts();
@@ -152,5 +152,5 @@ TEST(GateThreads, LatencyFromEveryThreadEndsAsTheDelayOfTheLastSettings) {
     EXPECT_EQ(expected, e->initialDelay);
     EXPECT_EQ(expected, fx.getInitialDelay());
     rig.run(Stereo(64));
-    EXPECT_EQ(expected, rig.engine().lookaheadSamples);
+    EXPECT_EQ(expected, rig.engine().coefs.lookaheadSamples);
 }

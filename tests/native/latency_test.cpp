@@ -182,7 +182,7 @@ TEST(Latency, RateSetAgainAfterResumeGivesItsOwnDelay) {
         EXPECT_EQ(c.at48, h.e->initialDelay);
         h.play(2048);
         EXPECT_EQ(c.at48, h.block());
-        EXPECT_EQ(c.at48, h.fx().engine().lookaheadSamples);
+        EXPECT_EQ(c.at48, h.fx().engine().coefs.lookaheadSamples);
         if (c.lookahead != 0) {
             EXPECT_EQ((std::vector<int32_t>{c.at44, c.at48}), gLog.ioChanged);
         } else {

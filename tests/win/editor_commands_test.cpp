@@ -28,7 +28,7 @@ struct Snapshot {
         }
         undoTag = g->editorMemory.undoTag;
         activeSetup = g->editorMemory.activeSetup;
-        bypass = g->engine().bypass.load();
+        bypass = g->engine().shared.bypass.load();
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(EditorCommands, BypassTouchesNothingElse) {
     automations().clear();
     const Snapshot before(g);
     plugin.click(kIdBypassButton);
-    EXPECT_EQ(1, g->engine().bypass.load());
+    EXPECT_EQ(1, g->engine().shared.bypass.load());
     EXPECT_EQ(1, SendMessageA(plugin.control(kIdBypassButton), BTNM_GETLIT, 0, 0));
     const Snapshot after(g);
     EXPECT_TRUE(sameValues(before.controls, after.controls));
@@ -84,7 +84,7 @@ TEST_F(EditorCommands, BypassTouchesNothingElse) {
     EXPECT_EQ(before.activeSetup, after.activeSetup);
     EXPECT_TRUE(automations().empty());
     plugin.click(kIdBypassButton);
-    EXPECT_EQ(0, g->engine().bypass.load());
+    EXPECT_EQ(0, g->engine().shared.bypass.load());
     EXPECT_EQ(0, SendMessageA(plugin.control(kIdBypassButton), BTNM_GETLIT, 0, 0));
 
     // The button shows the state after reopening.
@@ -231,7 +231,7 @@ TEST_F(EditorCommands, ResetLeavesBypassAndSetupsAlone) {
     automations().clear();
     plugin.click(kIdResetButton);
     for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(kResetValues[i], plugin.value(i)) << i;
-    EXPECT_EQ(1, g->engine().bypass.load());
+    EXPECT_EQ(1, g->engine().shared.bypass.load());
     EXPECT_EQ(1, g->editorMemory.activeSetup);
     EXPECT_TRUE(sameValues(before.other, g->editorMemory.otherSetup));
     EXPECT_TRUE(sameValues(odd, g->editorMemory.undoControls));

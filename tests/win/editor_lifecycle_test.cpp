@@ -81,7 +81,7 @@ TEST(EditorLifecycle, TwoInstancesShareTheClassesUntilTheLastCloses) {
     b.idle();
     EXPECT_EQ("-30.0", b.text(kIdThresholdEdit));
     b.command(kIdBypassButton, BTNN_CLICKED);
-    EXPECT_EQ(1, b.gate()->engine().bypass.load());
+    EXPECT_EQ(1, b.gate()->engine().shared.bypass.load());
 
     b.closeEditor();
     for (const char* name : kAllClasses) EXPECT_FALSE(classRegistered(module, name)) << name;

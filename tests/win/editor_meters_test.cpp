@@ -63,7 +63,7 @@ protected:
         return a;
     }
     void feed(float scL, float scR, float outL, float outR, float gain) {
-        MeterBlock& m = plugin.gate()->engine().meters;
+        MeterBlock& m = plugin.gate()->engine().shared.meters;
         m.scPeakL = scL;
         m.scPeakR = scR;
         m.outPeakL = outL;
@@ -131,7 +131,7 @@ TEST(EditorMeterText, PairKeepsAtLeastOneBlank) {
 TEST_F(EditorMeters, LevelsReadoutsAndGateLights) {
     feed(1.0f, 0.5f, 0.0001f, 0.0f, 1.0f);
     plugin.tick();
-    EXPECT_EQ(1, plugin.gate()->engine().meters.meterReset.load());
+    EXPECT_EQ(1, plugin.gate()->engine().shared.meters.meterReset.load());
     EXPECT_EQ(0, meterMax(kIdMeterSidechainL));
     EXPECT_EQ(-60, meterMax(kIdMeterSidechainR));
     EXPECT_EQ(-800, meterMax(kIdMeterOutputL));
@@ -209,7 +209,7 @@ TEST_F(EditorMeters, GateLightsFollowTheLowestGain) {
 TEST_F(EditorMeters, ClipLightBrightForFiveTicksThenDimUntilClicked) {
     GateEffect* g = plugin.gate();
     feed(0, 0, 0, 0, 1.0f);
-    g->engine().clipCount[0] = 6;  // processing saw a sample beyond full scale
+    g->engine().shared.clipCount[0] = 6;  // processing saw a sample beyond full scale
     std::vector<HBITMAP> shown;
     std::vector<std::string> colours;
     for (int tick = 0; tick < 8; ++tick) {
@@ -229,7 +229,7 @@ TEST_F(EditorMeters, ClipLightBrightForFiveTicksThenDimUntilClicked) {
     EXPECT_NE(bright, dim);
     EXPECT_EQ(dim, shown[6]);
     EXPECT_EQ(dim, shown[7]);
-    EXPECT_EQ(1, g->engine().clipCount[0].load());
+    EXPECT_EQ(1, g->engine().shared.clipCount[0].load());
 
     // The bright clip light and the closed gate light are the same red.
     feed(0, 0, 0, 0, 0.0f);
@@ -237,19 +237,19 @@ TEST_F(EditorMeters, ClipLightBrightForFiveTicksThenDimUntilClicked) {
     EXPECT_EQ(bright, image(kIdGateClosedLight));
 
     // A click on either light clears both, from the next tick.
-    g->engine().clipCount[1] = 6;
+    g->engine().shared.clipCount[1] = 6;
     plugin.tick();
     EXPECT_EQ(bright, image(kIdClipLightR));
     plugin.command(kIdClipLightR, STN_CLICKED);
-    EXPECT_EQ(0, g->engine().clipCount[0].load());
-    EXPECT_EQ(0, g->engine().clipCount[1].load());
+    EXPECT_EQ(0, g->engine().shared.clipCount[0].load());
+    EXPECT_EQ(0, g->engine().shared.clipCount[1].load());
     plugin.tick();
     EXPECT_EQ(off, image(kIdClipLightL));
     EXPECT_EQ(off, image(kIdClipLightR));
     EXPECT_EQ("off", lightShown(kIdClipLightL));
 
     // A clip shown when the window closed is shown again after reopening.
-    g->engine().clipCount[0] = 1;
+    g->engine().shared.clipCount[0] = 1;
     plugin.tick();
     EXPECT_EQ(dim, image(kIdClipLightL));
     plugin.closeEditor();

@@ -40,24 +40,13 @@ struct Random {
     bool chance(int32_t percent) { return range(0, 99) < percent; }
 };
 
-// A GateState with its delay buffers; the engine's record as the effect
-// keeps it.
+// A resumed GateState, the engine's record as the effect keeps it.
 struct Engine {
     GateState s;
-    explicit Engine() {
-        s.delayL = new float[kDelaySize]();
-        s.delayR = new float[kDelaySize]();
-        resetGateEngine(s);
-    }
-    ~Engine() {
-        delete[] s.delayL;
-        delete[] s.delayR;
-    }
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
+    explicit Engine() { resumeGateEngine(s); }
     void set(int32_t index, int32_t n) {
-        s.controls[index].store(n, std::memory_order_relaxed);
-        s.coefficientsStale.store(true, std::memory_order_release);
+        s.shared.controls[index].store(n, std::memory_order_relaxed);
+        s.shared.coefficientsStale.store(true, std::memory_order_release);
     }
 };
 
@@ -98,33 +87,37 @@ inline std::string describe(const char* what, int32_t index, float a, float b) {
 
 // The first difference between the two records, or "".
 inline std::string compareState(const GateState& a, const GateState& b) {
-    const float fa[] = {a.gainStage1, a.gainStage2, a.punchNow};
-    const float fb[] = {b.gainStage1, b.gainStage2, b.punchNow};
+    const GateFollower& p = a.audio.follower;
+    const GateFollower& q = b.audio.follower;
+    const float fa[] = {p.gainStage1, p.gainStage2, p.punchNow};
+    const float fb[] = {q.gainStage1, q.gainStage2, q.punchNow};
     for (int i = 0; i < 3; ++i)
         if (!sameBits(fa[i], fb[i])) return describe("gainStage1, gainStage2, punchNow", i, fa[i], fb[i]);
-    if (a.holdCount != b.holdCount) return describe("holdCount", 0, (float)a.holdCount, (float)b.holdCount);
-    if (a.punchCount != b.punchCount) return describe("punchCount", 0, (float)a.punchCount, (float)b.punchCount);
-    if (a.delayWrite != b.delayWrite || a.delayRead != b.delayRead) return "delay counters";
+    if (p.holdCount != q.holdCount) return describe("holdCount", 0, (float)p.holdCount, (float)q.holdCount);
+    if (p.punchCount != q.punchCount) return describe("punchCount", 0, (float)p.punchCount, (float)q.punchCount);
+    if (a.audio.delayWrite != b.audio.delayWrite || a.audio.delayRead != b.audio.delayRead) return "delay counters";
     for (int32_t f = 0; f < kNumFilterStates; ++f) {
-        const AllpassState& x = a.filterStates[f];
-        const AllpassState& y = b.filterStates[f];
+        const AllpassState& x = a.audio.filterStates[f];
+        const AllpassState& y = b.audio.filterStates[f];
         const float vx[] = {x.y1st, x.y2nd, x.x2, x.x1, x.y2, x.y1};
         const float vy[] = {y.y1st, y.y2nd, y.x2, y.x1, y.y2, y.y1};
         for (int i = 0; i < 6; ++i)
             if (!sameBits(vx[i], vy[i])) return describe("filter state (y1st y2nd x2 x1 y2 y1)", f * 10 + i, vx[i], vy[i]);
     }
-    if (std::memcmp(a.delayL, b.delayL, sizeof(float) * kDelaySize) != 0 ||
-        std::memcmp(a.delayR, b.delayR, sizeof(float) * kDelaySize) != 0)
+    if (std::memcmp(a.audio.delayL, b.audio.delayL, sizeof(float) * kDelaySize) != 0 ||
+        std::memcmp(a.audio.delayR, b.audio.delayR, sizeof(float) * kDelaySize) != 0)
         return "delay contents";
-    const float ma[] = {a.meters.scPeakL.load(), a.meters.scPeakR.load(), a.meters.outPeakL.load(),
-                        a.meters.outPeakR.load(), a.meters.minGain.load()};
-    const float mb[] = {b.meters.scPeakL.load(), b.meters.scPeakR.load(), b.meters.outPeakL.load(),
-                        b.meters.outPeakR.load(), b.meters.minGain.load()};
+    const MeterBlock& am = a.shared.meters;
+    const MeterBlock& bm = b.shared.meters;
+    const float ma[] = {am.scPeakL.load(), am.scPeakR.load(), am.outPeakL.load(), am.outPeakR.load(),
+                        am.minGain.load()};
+    const float mb[] = {bm.scPeakL.load(), bm.scPeakR.load(), bm.outPeakL.load(), bm.outPeakR.load(),
+                        bm.minGain.load()};
     for (int i = 0; i < 5; ++i)
         if (!sameBits(ma[i], mb[i])) return describe("meters (sc L R, out L R, min gain)", i, ma[i], mb[i]);
-    if (a.meters.meterReset.load() != b.meters.meterReset.load()) return "meterReset";
+    if (am.meterReset.load() != bm.meterReset.load()) return "meterReset";
     for (int c = 0; c < 2; ++c)
-        if (a.clipCount[c].load() != b.clipCount[c].load()) return describe("clipCount", c, 0.0f, 0.0f);
+        if (a.shared.clipCount[c].load() != b.shared.clipCount[c].load()) return describe("clipCount", c, 0.0f, 0.0f);
     return "";
 }
 
@@ -211,15 +204,15 @@ inline std::string session(uint32_t seed, int32_t blocks, Coverage* cover = null
             }
         }
         const bool bypass = rnd.chance(3);
-        a.s.bypass.store(bypass), b.s.bypass.store(bypass);
-        if (rnd.chance(30)) a.s.meters.meterReset.store(1), b.s.meters.meterReset.store(1);
+        a.s.shared.bypass.store(bypass), b.s.shared.bypass.store(bypass);
+        if (rnd.chance(30)) a.s.shared.meters.meterReset.store(1), b.s.shared.meters.meterReset.store(1);
 
         static const int32_t kLengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 15, 31, 63, 64, 65, 127, 128,
                                            129, 255, 256, 257, 300, 511, 512, 1023, 4097};
         const int32_t frames = rnd.chance(50) ? kLengths[rnd.range(0, 23)] : rnd.range(0, 700);
         inL.assign((size_t)frames, 0.0f);
         inR.assign((size_t)frames, 0.0f);
-        fillInput(rnd, a.s.thresholdGain > 0.0f ? a.s.thresholdGain : 0.01f, inL, inR);
+        fillInput(rnd, a.s.coefs.thresholdGain > 0.0f ? a.s.coefs.thresholdGain : 0.01f, inL, inR);
         const bool accumulate = rnd.chance(30);
         const bool alias = rnd.chance(30);
         const float start = rnd.chance(50) ? 0.0f : 0.25f;
@@ -238,8 +231,8 @@ inline std::string session(uint32_t seed, int32_t blocks, Coverage* cover = null
 
         char where[200];
         std::snprintf(where, sizeof(where), " (seed %u, block %d, %d frames, rate %.0f, lookahead %d%s%s%s)", seed,
-                      (int)block, (int)frames, (double)rate, (int)a.s.lookaheadSamples, accumulate ? ", process" : "",
-                      alias ? ", in place" : "", bypass ? ", bypass" : "");
+                      (int)block, (int)frames, (double)rate, (int)a.s.coefs.lookaheadSamples,
+                      accumulate ? ", process" : "", alias ? ", in place" : "", bypass ? ", bypass" : "");
         for (int32_t i = 0; i < frames; ++i) {
             if (!sameBits(outsA[0][i], outsB[0][i])) return describe("left output", i, outsA[0][i], outsB[0][i]) + where;
             if (!sameBits(outsA[1][i], outsB[1][i])) return describe("right output", i, outsA[1][i], outsB[1][i]) + where;
@@ -247,10 +240,10 @@ inline std::string session(uint32_t seed, int32_t blocks, Coverage* cover = null
         const std::string diff = compareState(a.s, b.s);
         if (!diff.empty()) return diff + where;
         if (cover && !bypass && frames > 0) {
-            auto on = [&](int32_t index) { return clampToControlRange(index, a.s.control(index)); };
+            auto on = [&](int32_t index) { return clampToControlRange(index, a.s.shared.control(index)); };
             const bool listen = on(kListen) != 0;
-            cover->shortLag += !listen && a.s.lookaheadSamples < 4;
-            cover->nearlyFullLag += !listen && a.s.lookaheadSamples >= kDelaySize - 3;
+            cover->shortLag += !listen && a.s.coefs.lookaheadSamples < 4;
+            cover->nearlyFullLag += !listen && a.s.coefs.lookaheadSamples >= kDelaySize - 3;
             cover->inPlace += alias;
             cover->adding += accumulate;
             cover->oddLength += frames % 4 != 0;

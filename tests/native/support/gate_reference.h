@@ -44,7 +44,9 @@ inline void repair(AllpassState& st) {
     st = AllpassState{};
 }
 
-inline int32_t control(const GateState& s, int32_t index) { return clampToControlRange(index, s.control(index)); }
+inline int32_t control(const GateState& s, int32_t index) {
+    return clampToControlRange(index, s.shared.control(index));
+}
 
 // Follower events the reference saw, counted per frame, for tests that must
 // show their signals reach them.
@@ -62,7 +64,7 @@ inline void processGate(GateState& s, float sampleRate, float** inputs, float** 
                         bool accumulate, Events* events = nullptr) {
     if (frames < 0) frames = 0;
     if (frames > 0 && (!inputs || !outputs || !inputs[0] || !inputs[1] || !outputs[0] || !outputs[1])) return;
-    if (s.bypass.load(std::memory_order_relaxed) != 0) {
+    if (s.shared.bypass.load(std::memory_order_relaxed) != 0) {
         for (int32_t c = 0; c < 2; ++c)
             for (int32_t i = 0; i < frames; ++i) {
                 if (accumulate)
@@ -70,10 +72,10 @@ inline void processGate(GateState& s, float sampleRate, float** inputs, float** 
                 else
                     outputs[c][i] = inputs[c][i];
             }
-        s.meters.clear();
+        s.shared.meters.clear();
         return;
     }
-    if (!s.delayL || !s.delayR) {
+    if (!s.audio.delayL || !s.audio.delayR) {
         if (!accumulate)
             for (int32_t i = 0; i < frames; ++i) outputs[0][i] = outputs[1][i] = 0.0f;
         return;
@@ -82,7 +84,7 @@ inline void processGate(GateState& s, float sampleRate, float** inputs, float** 
     const unsigned int host = _mm_getcsr();
     _mm_setcsr(0x1F80u | 0x8000u | 0x0040u);
 #endif
-    if (s.coefficientsStale.load(std::memory_order_acquire)) updateCoefficients(s, sampleRate);
+    if (s.shared.coefficientsStale.load(std::memory_order_acquire)) updateCoefficients(s, sampleRate);
 
     const int32_t depth = control(s, kDepth);
     const bool duck = control(s, kDuck) != 0;
@@ -92,20 +94,15 @@ inline void processGate(GateState& s, float sampleRate, float** inputs, float** 
     const int32_t punchMode = control(s, kPunchMode);
     const float depthLevel = depth == kDepthOff ? 0.0f : (float)std::pow(10.0, (double)depth * (double)0.005f);
     GateFollowerSettings k;
-    k.threshold = s.thresholdGain;
-    k.attack = s.attackCoef;
-    k.release = s.releaseCoef;
-    k.openLevel = duck ? depthLevel : s.outputGain;
-    k.closedLevel = duck ? s.outputGain : depthLevel;
-    k.punchAmount = s.punchAmount;
-    k.holdSamples = s.holdSamples;
-    k.punchSamples = s.punchSamples;
-    GateFollower f;
-    f.g1 = s.gainStage1;
-    f.g2 = s.gainStage2;
-    f.hold = s.holdCount;
-    f.punchLeft = s.punchCount;
-    f.punch = s.punchNow;
+    k.threshold = s.coefs.thresholdGain;
+    k.attack = s.coefs.attackCoef;
+    k.release = s.coefs.releaseCoef;
+    k.openLevel = duck ? depthLevel : s.coefs.outputGain;
+    k.closedLevel = duck ? s.coefs.outputGain : depthLevel;
+    k.punchAmount = s.coefs.punchAmount;
+    k.holdSamples = s.coefs.holdSamples;
+    k.punchSamples = s.coefs.punchSamples;
+    GateFollower f = s.audio.follower;
 
     float scPeak[2] = {0.0f, 0.0f}, outPeak[2] = {0.0f, 0.0f};
     float minGain = 1.0f;
@@ -118,15 +115,15 @@ inline void processGate(GateState& s, float sampleRate, float** inputs, float** 
         }
         for (int c = 0; c < 2; ++c) {
             if (lowcut) {
-                AllpassState& st = s.filterStates[kLowcutLeft + c];
-                const float a = firstOrder(st, s.lowcutCoefs.c, sc[c]);
-                const float b = secondOrder(st, s.lowcutCoefs, sc[c]);
+                AllpassState& st = s.audio.filterStates[kLowcutLeft + c];
+                const float a = firstOrder(st, s.coefs.lowcutCoefs.c, sc[c]);
+                const float b = secondOrder(st, s.coefs.lowcutCoefs, sc[c]);
                 sc[c] = (a - b) * 0.5f;
             }
             if (highcut) {
-                AllpassState& st = s.filterStates[kHighcutLeft + c];
-                const float a = firstOrder(st, s.highcutCoefs.c, sc[c]);
-                const float b = secondOrder(st, s.highcutCoefs, sc[c]);
+                AllpassState& st = s.audio.filterStates[kHighcutLeft + c];
+                const float a = firstOrder(st, s.coefs.highcutCoefs.c, sc[c]);
+                const float b = secondOrder(st, s.coefs.highcutCoefs, sc[c]);
                 sc[c] = (a + b) * 0.5f;
             }
         }
@@ -137,16 +134,16 @@ inline void processGate(GateState& s, float sampleRate, float** inputs, float** 
         const GateFollower before = f;
         f.step(level, k);
         if (events) {
-            const bool releasing = level < k.threshold && before.hold <= 1;
+            const bool releasing = level < k.threshold && before.holdCount <= 1;
             events->holdZeroOpenings += k.holdSamples == 0 && level >= k.threshold;
             if (releasing) {
-                const bool snap1 = std::fabs(k.closedLevel - before.g1) < kStage1Snap;
-                events->stage1Snap += snap1 && before.g1 != k.closedLevel;
-                events->stage1Floor += !snap1 && f.g1 == kStage1Snap && k.openLevel == 0.0f;
-                events->stage1Flush += !snap1 && f.g1 == 0.0f && k.closedLevel > 0.0f;
-                const bool snap2 = std::fabs(f.g1 - before.g2) < kStage2Snap;
-                events->stage2Snap += snap2 && before.g2 != f.g1;
-                events->stage2Flush += !snap2 && f.g2 == 0.0f && before.g2 != 0.0f;
+                const bool snap1 = std::fabs(k.closedLevel - before.gainStage1) < kStage1Snap;
+                events->stage1Snap += snap1 && before.gainStage1 != k.closedLevel;
+                events->stage1Floor += !snap1 && f.gainStage1 == kStage1Snap && k.openLevel == 0.0f;
+                events->stage1Flush += !snap1 && f.gainStage1 == 0.0f && k.closedLevel > 0.0f;
+                const bool snap2 = std::fabs(f.gainStage1 - before.gainStage2) < kStage2Snap;
+                events->stage2Snap += snap2 && before.gainStage2 != f.gainStage1;
+                events->stage2Flush += !snap2 && f.gainStage2 == 0.0f && before.gainStage2 != 0.0f;
             }
         }
 
@@ -155,29 +152,29 @@ inline void processGate(GateState& s, float sampleRate, float** inputs, float** 
             o[0] = sc[0];
             o[1] = sc[1];
         } else {
-            const uint32_t w = (uint32_t)s.delayWrite & (uint32_t)kDelayMask;
-            const uint32_t r = (uint32_t)s.delayRead & (uint32_t)kDelayMask;
-            s.delayL[w] = x[0];
-            s.delayR[w] = x[1];
-            const float d[2] = {s.delayL[r], s.delayR[r]};
-            s.delayWrite = (int32_t)((uint32_t)s.delayWrite + 1u);
-            s.delayRead = (int32_t)((uint32_t)s.delayRead + 1u);
+            const uint32_t w = (uint32_t)s.audio.delayWrite & (uint32_t)kDelayMask;
+            const uint32_t r = (uint32_t)s.audio.delayRead & (uint32_t)kDelayMask;
+            s.audio.delayL[w] = x[0];
+            s.audio.delayR[w] = x[1];
+            const float d[2] = {s.audio.delayL[r], s.audio.delayR[r]};
+            s.audio.delayWrite = (int32_t)((uint32_t)s.audio.delayWrite + 1u);
+            s.audio.delayRead = (int32_t)((uint32_t)s.audio.delayRead + 1u);
             for (int c = 0; c < 2; ++c) {
                 if (punchMode == 1) {
-                    o[c] = d[c] * (1.0f + f.punch) * f.g2;
+                    o[c] = d[c] * (1.0f + f.punchNow) * f.gainStage2;
                 } else if (punchMode == 2) {
-                    const float p = secondOrder(s.filterStates[kPunchLeft + c], s.punchCoefs, d[c]);
-                    o[c] = (d[c] + (d[c] - p) * f.punch) * f.g2;
+                    const float p = secondOrder(s.audio.filterStates[kPunchLeft + c], s.coefs.punchCoefs, d[c]);
+                    o[c] = (d[c] + (d[c] - p) * f.punchNow) * f.gainStage2;
                 } else {
-                    o[c] = d[c] * f.g2;
+                    o[c] = d[c] * f.gainStage2;
                 }
             }
         }
-        if (f.g2 < minGain) minGain = f.g2;
+        if (f.gainStage2 < minGain) minGain = f.gainStage2;
         for (int c = 0; c < 2; ++c) {
             const float a = std::fabs(o[c]);
             if (a > outPeak[c]) outPeak[c] = a;
-            if (o[c] > 1.0f || o[c] < -1.0f) s.clipCount[c].store(6, std::memory_order_relaxed);
+            if (o[c] > 1.0f || o[c] < -1.0f) s.shared.clipCount[c].store(6, std::memory_order_relaxed);
             if (accumulate)
                 outputs[c][i] += o[c];
             else
@@ -185,17 +182,13 @@ inline void processGate(GateState& s, float sampleRate, float** inputs, float** 
         }
     }
     if (frames > 0) {
-        s.gainStage1 = f.g1;
-        s.gainStage2 = f.g2;
-        s.holdCount = f.hold;
-        s.punchCount = f.punchLeft;
-        s.punchNow = f.punch;
-        for (AllpassState& st : s.filterStates) repair(st);
-        if (!finite(s.gainStage1) || !finite(s.gainStage2)) s.gainStage1 = s.gainStage2 = 0.0f;
-        if (!finite(s.punchNow)) s.punchNow = 0.0f;
+        for (AllpassState& st : s.audio.filterStates) repair(st);
+        if (!finite(f.gainStage1) || !finite(f.gainStage2)) f.gainStage1 = f.gainStage2 = 0.0f;
+        if (!finite(f.punchNow)) f.punchNow = 0.0f;
+        s.audio.follower = f;
     }
 
-    MeterBlock& mb = s.meters;
+    MeterBlock& mb = s.shared.meters;
     const float block[5] = {scPeak[0], scPeak[1], outPeak[0], outPeak[1], minGain};
     std::atomic<float>* stored[5] = {&mb.scPeakL, &mb.scPeakR, &mb.outPeakL, &mb.outPeakR, &mb.minGain};
     const bool reset = mb.meterReset.load(std::memory_order_relaxed) != 0;

@@ -60,13 +60,13 @@ volatile float floorSink = 0.0f;
 
 LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER && wParam == 1 && floorGate) {
-        MeterBlock& m = floorGate->engine().meters;
+        MeterBlock& m = floorGate->engine().shared.meters;
         float sum = m.scPeakL.load(std::memory_order_relaxed) + m.scPeakR.load(std::memory_order_relaxed) +
                     m.outPeakL.load(std::memory_order_relaxed) + m.outPeakR.load(std::memory_order_relaxed) +
                     m.minGain.load(std::memory_order_relaxed);
         m.meterReset.store(1, std::memory_order_relaxed);
         for (int channel = 0; channel < 2; ++channel) {
-            const int32_t count = floorGate->engine().clipCount[channel].load(std::memory_order_relaxed);
+            const int32_t count = floorGate->engine().shared.clipCount[channel].load(std::memory_order_relaxed);
             floorGate->editorMemory.clipShown[channel] = count;
             sum += (float)count;
         }
