@@ -131,7 +131,7 @@ void GateEditor::rebuildAt(int percent) {
     setLight(kIdClipLightL, kLightOff);
     setLight(kIdClipLightR, kLightOff);
     gate->editorMemory.clipShown[0] = gate->editorMemory.clipShown[1] = 0;
-    setSliderRanges();
+    setEditorSliderRanges(window);
     refreshControls(0);
     refreshMeters();
     InvalidateRect(window, nullptr, TRUE);

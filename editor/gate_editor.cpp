@@ -12,8 +12,7 @@
 #include "controls/kit.h"
 #include "controls/module.h"
 #include "plugin/gate_effect.h"
-#include "presets/preset_dialogs.h"
-#include "presets/preset_library.h"
+#include "presets/preset_library.h"  // kMsgGetPresetData
 
 namespace {
 
@@ -182,13 +181,9 @@ bool GateEditor::open(void* parentWindow) {
     // What the lights show now; the next tick brings them to the counters.
     gate->editorMemory.clipShown[0] = gate->editorMemory.clipShown[1] = 0;
 
-    library = new (std::nothrow) PresetLibrary(moduleInstance, window, kPresetDisplayName);
-    if (library) {
-        library->loadLibrary(kPresetIdentity, kLibraryFileName);
-        library->setCurrentPresetId(-1);
-    }
+    openEditorLibrary(presets, window);
 
-    setSliderRanges();
+    setEditorSliderRanges(window);
     refreshControls(0);
     refreshMeters();
     if (window) SetTimer(window, kMeterTimerId, kMeterTimerMs, nullptr);
@@ -231,19 +226,31 @@ void GateEditor::update() { refreshControls(0); }
 
 void GateEditor::postUpdate() { updateFlag.store(1, std::memory_order_relaxed); }
 
+void GateEditor::createControls() {
+    createEditorControls({window, background, font, images, scale}, gate->bypassed(), session.activeSetupName());
+}
+
+void GateEditor::refreshControls(int id) { refreshEditorControls(window, *gate, id); }
+
+void GateEditor::setLight(int id, int indicator) { setEditorLight(lights(), id, indicator); }
+
+void GateEditor::refreshMeters() {
+    if (!window) return;
+    // Once the host has stopped processing this is what silence shows.
+    showMeterReading(lights(), gate->takeMeterReading(GetTickCount()));
+}
+
+void GateEditor::updateClipLights() {
+    for (int channel = 0; channel < 2; ++channel) {
+        int32_t& shown = gate->editorMemory.clipShown[channel];
+        if (gate->clipCountdown(channel, shown))
+            showClipLight(lights(), channel, clipLightFor(shown));
+    }
+}
+
 void GateEditor::destroyResources() {
     releaseSkin();
-    if (presetsMenuClosed) {
-        // The presets menu or one of the preset dialogs runs further up the
-        // stack and still works on the library: end the dialogs, and leave
-        // the library to runPresetsMenu, which releases it once they return.
-        if (library) endPresetDialogs(*library);
-        *presetsMenuClosed = true;
-        presetsMenuClosed = nullptr;
-    } else {
-        delete library;
-    }
-    library = nullptr;
+    releaseEditorLibrary(presets);
 }
 
 LRESULT GateEditor::onEraseBackground(HDC dc) {
