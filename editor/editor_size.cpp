@@ -120,13 +120,13 @@ void GateEditor::rebuildAt(int percent) {
         if (!child) break;
         DestroyWindow(child);
     }
-    releaseSkin();
+    releaseEditorArt(art);
 
     scale = percent;
     updateRect();
     kitSetScale(window, scale);
     SetWindowPos(window, nullptr, 0, 0, rect.right, rect.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    loadSkin();
+    loadEditorArt(art, scale);
     createControls();
     setLight(kIdClipLightL, kLightOff);
     setLight(kIdClipLightR, kLightOff);

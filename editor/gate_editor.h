@@ -1,14 +1,19 @@
 // The plug-in's editor: one skinned window inside the host's frame, 506 x 316
-// at 100 % and as large as 200 % (editor_size.cpp), holding the parameter controls, meters, lights and command row, and
-// the preset library while the window exists. The GateEditor object lives as
-// long as its effect; the window comes and goes with effEditOpen/effEditClose.
+// at 100 % and as large as 200 % (editor_size.cpp), holding the parameter
+// controls, meters, lights and command row, and the preset library while the
+// window exists. The GateEditor object lives as long as its effect; the
+// window comes and goes with effEditOpen/effEditClose. The class keeps the
+// window and routes to the session (plugin/editor_session.h) and to the
+// units of the window's parts: its art (editor_art.h), controls
+// (editor_layout.h), meters and lights (editor_meters.h), menus and help
+// (editor_menus.h) and the preset library (editor_presets.h).
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-#include "controls/skin.h"
+#include "editor/editor_art.h"
 #include "editor/editor_format.h"
 #include "editor/editor_ids.h"
 #include "editor/editor_layout.h"
@@ -55,18 +60,14 @@ public:
     static int openCount();
 
 private:
-    // The controls (editor_layout.h) and the meters and lights
-    // (editor_meters.h), each over the handles it needs.
+    // The controls and the meters and lights, handed to their units with
+    // the handles these need.
     void createControls();
     void refreshControls(int id);
     void refreshMeters();
     void updateClipLights();
     void setLight(int id, int indicator);
     void destroyResources();
-    // The skin at the current size: background, palette, images, the
-    // readouts' font and the indicator bitmaps; and their release.
-    void loadSkin();
-    void releaseSkin();
 
     // Sizes (editor_size.cpp).
     void updateRect();
@@ -107,24 +108,18 @@ private:
     void endIdleRuns();
     void applyOnce(int id, int32_t value);
 
-    EditorLights lights() const { return {window, font, indicators}; }
+    EditorLights lights() const { return {window, art.font, art.indicators}; }
     HWND item(int id) const { return GetDlgItem(window, id); }
     int32_t controlOfId(int id) const;
 
     HWND window = nullptr;
     GateEffect* gate = nullptr;
     EditorLibrary presets;  // the library while the window exists (editor_presets.h)
-    HBITMAP background = nullptr;
-    HPALETTE palette = nullptr;
-    HFONT font = nullptr;
-    bool fontOwned = false;
-    HBITMAP indicators[kIndicatorCount] = {};
-    bool opened = false;  // between open and close, even when the window failed
+    EditorArt art;          // the skin at the window's size (editor_art.h)
+    bool opened = false;    // between open and close, even when the window failed
     bool firstTick = true;
     bool firstPaint = false;
-    const SkinImage* images[kEditorImageCount] = {};
     EditorSession session;
-    SkinImage* ownedImages[kEditorImageCount] = {};  // the unpacked images of a larger size
     int scale = 100;     // size of the window in percent (kSkinSizes)
     ERect rect = {0, 0, (int16_t)kEditorHeight, (int16_t)kEditorWidth};  // what effEditGetRect hands out
     int followedDpi = 0;  // the display's dpi reported by a scale change during this opening (0: none)
