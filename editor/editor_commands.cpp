@@ -9,7 +9,7 @@
 #include "editor/editor_menus.h"
 #include "editor/gate_editor.h"
 #include "plugin/gate_effect.h"
-#include "presets/preset_library.h"
+#include "presets/preset_model.h"  // allocatePresetText
 
 void GateEditor::toggleBypass() {
     const bool state = !gate->bypassed();
@@ -70,42 +70,11 @@ void GateEditor::applyPresetData(const char* text) {
 }
 
 void GateEditor::runPresetsMenu() {
-    // The host may close the editor (and even delete it) from a message that
-    // the menu's or a dialog's modal loop dispatches. destroyResources then
-    // sets `closed` and leaves the library to us; from then on nothing of
-    // this object may be touched.
-    PresetLibrary* presets = library;
-    bool closed = false;
-    presetsMenuClosed = &closed;
-    HMENU menu = CreatePopupMenu();
-    if (menu) {
-        AppendMenuA(menu, MF_STRING, kCmdAddPreset, "Add Preset...");
-        AppendMenuA(menu, MF_STRING, kCmdPresetManager, "Preset Manager...");
-        if (presets) presets->buildPresetsMenu(menu);
-
-        const int command = trackMenuUnder(menu, item(kIdPresetsButton), window);
-        if (command > 0 && presets && !closed) {
-            // The library owns the text; it stays valid until the library changes.
-            const char* data = nullptr;
-            if (command == kCmdPresetManager) {
-                // The manager answers with the id of the preset double-clicked
-                // there (a preset id, not a menu item's number), or 0.
-                const int chosen = presets->showPresetManager();
-                if (chosen > 0 && !closed) data = presets->choosePreset(chosen);
-            } else if (command == kCmdAddPreset) {
-                presets->addPresetFromEditor();
-            } else {
-                data = presets->handlePresetCommand(command, nullptr);
-            }
-            if (data && !closed) applyPresetData(data);
-        }
-        DestroyMenu(menu);
-    }
-    if (closed) {
-        delete presets;
-        return;
-    }
-    presetsMenuClosed = nullptr;
+    const PresetTextSink apply = [](void* editor, const char* text) {
+        static_cast<GateEditor*>(editor)->applyPresetData(text);
+    };
+    // The host closed the editor meanwhile: nothing of this object may be touched.
+    if (!runPresetsPopup(presets, window, item(kIdPresetsButton), apply, this)) return;
     if (HWND button = item(kIdPresetsButton)) SendMessageA(button, BTNM_RELEASE, 0, 0);
 }
 
@@ -158,11 +127,12 @@ bool GateEditor::onCommand(int id, int code, HWND control) {
         return true;
     case kIdReadoutSidechain:
     case kIdReadoutOutput:
-        onReadoutClick(id);
+        resetMeterPeaks(window, id);
+        refreshMeters();
         return true;
     case kIdClipLightL:
     case kIdClipLightR:
-        onClipLightClick();
+        gate->clearClipCounts();
         return true;
     default:
         break;

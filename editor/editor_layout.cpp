@@ -1,7 +1,7 @@
 // What the editor's main window holds: the table of its 42 child windows
 // with their classes, ids, places, styles and set-up, and the refresh of the
 // controls from the effect's control values.
-#include <windows.h>
+#include "editor/editor_layout.h"
 
 #include <cstdio>
 
@@ -11,7 +11,7 @@
 #include "controls/module.h"
 #include "controls/push_button.h"
 #include "controls/slider.h"
-#include "editor/gate_editor.h"
+#include "editor/editor_format.h"
 #include "plugin/gate_effect.h"
 
 namespace {
@@ -216,18 +216,19 @@ void scaledControlRects(int scale, RECT (&rects)[kEditorControlCount]) {
         rects[i] = {out[i][0][0], out[i][1][0], out[i][0][0] + out[i][0][1], out[i][1][0] + out[i][1][1]};
 }
 
-void GateEditor::createControls() {
+void createEditorControls(const EditorSkin& skin, bool bypassed, const char* setupName) {
+    const SkinImage* const* images = skin.images;
     RECT places[kEditorControlCount];
-    scaledControlRects(scale, places);
+    scaledControlRects(skin.scale, places);
     int index = 0;
     for (const ControlEntry& entry : kControls) {
         const RECT& place = places[index++];
         DWORD style = WS_CHILD | WS_VISIBLE | entry.kitStyle;
         if (entry.kind == kKindButton || entry.kind == kKindSlider || entry.kind == kKindEdit) style |= WS_TABSTOP;
         // Meters and the system's static windows draw without the skin.
-        void* parameter = (entry.kind == kKindMeter || entry.kind == kKindLight) ? nullptr : background;
+        void* parameter = (entry.kind == kKindMeter || entry.kind == kKindLight) ? nullptr : skin.background;
         HWND control = CreateWindowExA(0, className(entry.kind), "", style, place.left, place.top,
-                                       place.right - place.left, place.bottom - place.top, window,
+                                       place.right - place.left, place.bottom - place.top, skin.window,
                                        reinterpret_cast<HMENU>((INT_PTR)entry.id), moduleInstance, parameter);
         if (!control) continue;
 
@@ -246,7 +247,7 @@ void GateEditor::createControls() {
             SendMessageA(control, MTRM_SETFALL, 20, 0);
             break;
         case kKindReadout:
-            SendMessageA(control, WM_SETFONT, (WPARAM)font, 0);
+            SendMessageA(control, WM_SETFONT, (WPARAM)skin.font, 0);
             SetWindowTextA(control, kReadoutStart);
             break;
         default:
@@ -267,10 +268,8 @@ void GateEditor::createControls() {
             if (look.noTrack) SendMessageA(control, SLDM_SETTRACK, 0, 0);
         }
         // What the effect holds: the bypass state and the current setup.
-        if (entry.id == kIdBypassButton)
-            SendMessageA(control, BTNM_SETLIT, gate->bypassed() ? 1 : 0, 0);
-        if (entry.id == kIdSetupButton)
-            SetWindowTextA(control, gate->editorMemory.activeSetup == 1 ? "Setup B" : "Setup A");
+        if (entry.id == kIdBypassButton) SendMessageA(control, BTNM_SETLIT, bypassed ? 1 : 0, 0);
+        if (entry.id == kIdSetupButton) SetWindowTextA(control, setupName);
         // A button repaints at once on a new caption: set it once its faces
         // are final, or the first picture shows the wrong face until the
         // next repaint.
@@ -278,8 +277,7 @@ void GateEditor::createControls() {
     }
 }
 
-// Sends every slider its parameter's range, in the order of the slider ids.
-void GateEditor::setSliderRanges() {
+void setEditorSliderRanges(HWND window) {
     int previous = 0;
     for (;;) {
         const ParameterControls* next = nullptr;
@@ -288,32 +286,31 @@ void GateEditor::setSliderRanges() {
         if (!next) break;
         previous = next->slider;
         const ParamInfo& p = kParamTable[next->parameter];
-        if (HWND slider = item(next->slider))
+        if (HWND slider = GetDlgItem(window, next->slider))
             SendMessageA(slider, SLDM_SETRANGE, (WPARAM)p.minValue, (LPARAM)p.maxValue);
     }
 }
 
-void GateEditor::updatePunchControls() {
-    const int32_t mode = gate->getControl(kPunchMode);
-    enableField(item(kIdPunchLevelEdit), mode != 0);
-    enableField(item(kIdPunchTuneEdit), mode == 2);
+void updatePunchControls(HWND window, int32_t punchMode) {
+    enableField(GetDlgItem(window, kIdPunchLevelEdit), punchMode != kPunchOff);
+    enableField(GetDlgItem(window, kIdPunchTuneEdit), punchMode == kPunchTuned);
 }
 
-void GateEditor::refreshControls(int id) {
+void refreshEditorControls(HWND window, const GateEffect& gate, int id) {
     if (!window) return;
-    updatePunchControls();
-    HWND graph = item(kIdGraph);
+    updatePunchControls(window, gate.getControl(kPunchMode));
+    HWND graph = GetDlgItem(window, kIdGraph);
     bool graphChanged = false;
     for (const ParameterControls& c : kParameterControls) {
         if (id != 0 && id != c.field && id != c.slider) continue;
-        const int32_t k = gate->getControl(c.parameter);
+        const int32_t k = gate.getControl(c.parameter);
         if (c.slider != 0)
-            if (HWND slider = item(c.slider)) SendMessageA(slider, SLDM_SETPOS, (WPARAM)k, 1);
+            if (HWND slider = GetDlgItem(window, c.slider)) SendMessageA(slider, SLDM_SETPOS, (WPARAM)k, 1);
         if (c.graphMessage != 0) {
             if (graph) SendMessageA(graph, c.graphMessage, (WPARAM)k, 1);
             graphChanged = true;
         }
-        if (HWND field = item(c.field)) {
+        if (HWND field = GetDlgItem(window, c.field)) {
             char text[32];
             formatControlText(c.parameter, k, text, sizeof(text));
             SetWindowTextA(field, text);

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "editor/gate_editor.h"
+#include "editor/editor_format.h"  // findHelpFile
+#include "editor/editor_ids.h"
 #include "platform/message_box.h"
 
 namespace {

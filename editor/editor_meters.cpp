@@ -1,12 +1,11 @@
-// Meters, peak readouts, clip lights and gate-state lights, driven from the
-// values processing leaves in the effect object (read once per timer tick).
-#include <windows.h>
+// Meters, peak readouts, clip lights and gate-state lights, shown from the
+// readings the editor takes from the effect once per timer tick.
+#include "editor/editor_meters.h"
 
 #include <cstring>
 
 #include "controls/kit_messages.h"
-#include "editor/gate_editor.h"
-#include "plugin/clip_countdown.h"
+#include "editor/editor_format.h"
 #include "plugin/gate_effect.h"
 
 namespace {
@@ -28,33 +27,29 @@ int32_t meterMax(HWND meter) {
 
 }  // namespace
 
-void GateEditor::setLight(int id, int indicator) {
-    HWND light = item(id);
-    if (!light || indicator < 0 || indicator >= kIndicatorCount || !indicators[indicator]) return;
+void setEditorLight(const EditorLights& lights, int id, int indicator) {
+    HWND light = GetDlgItem(lights.window, id);
+    if (!light || indicator < 0 || indicator >= kIndicatorCount || !lights.indicators[indicator]) return;
+    const HBITMAP bitmap = lights.indicators[indicator];
     // Sent only on a change: the static control repaints on every STM_SETIMAGE.
-    if (reinterpret_cast<HBITMAP>(SendMessageA(light, STM_GETIMAGE, IMAGE_BITMAP, 0)) == indicators[indicator]) return;
-    SendMessageA(light, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(indicators[indicator]));
+    if (reinterpret_cast<HBITMAP>(SendMessageA(light, STM_GETIMAGE, IMAGE_BITMAP, 0)) == bitmap) return;
+    SendMessageA(light, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
 }
 
-void GateEditor::refreshMeters() {
-    if (!window) return;
-    // Once the host has stopped processing this is what silence shows.
-    const MeterReading reading = gate->takeMeterReading(GetTickCount());
-    const float scL = reading.scPeakL;
-    const float scR = reading.scPeakR;
-    const float outL = reading.outPeakL;
-    const float outR = reading.outPeakR;
+void showMeterReading(const EditorLights& lights, const MeterReading& reading) {
+    HWND window = lights.window;
     const float gain = reading.minGain;
 
-    setLevel(item(kIdMeterSidechainL), peakToTenths(scL));
-    setLevel(item(kIdMeterSidechainR), peakToTenths(scR));
+    setLevel(GetDlgItem(window, kIdMeterSidechainL), peakToTenths(reading.scPeakL));
+    setLevel(GetDlgItem(window, kIdMeterSidechainR), peakToTenths(reading.scPeakR));
 
-    setLight(kIdGateOpenLight, gain >= kGateOpenGain ? kLightGreen : kLightOff);
-    setLight(kIdGateMovingLight, gain >= kGateClosedGain && gain < kGateOpenGain ? kLightYellow : kLightOff);
-    setLight(kIdGateClosedLight, gain < kGateClosedGain ? kLightRed : kLightOff);
+    setEditorLight(lights, kIdGateOpenLight, gain >= kGateOpenGain ? kLightGreen : kLightOff);
+    const bool moving = gain >= kGateClosedGain && gain < kGateOpenGain;
+    setEditorLight(lights, kIdGateMovingLight, moving ? kLightYellow : kLightOff);
+    setEditorLight(lights, kIdGateClosedLight, gain < kGateClosedGain ? kLightRed : kLightOff);
 
-    setLevel(item(kIdMeterOutputL), peakToTenths(outL));
-    setLevel(item(kIdMeterOutputR), peakToTenths(outR));
+    setLevel(GetDlgItem(window, kIdMeterOutputL), peakToTenths(reading.outPeakL));
+    setLevel(GetDlgItem(window, kIdMeterOutputR), peakToTenths(reading.outPeakR));
 
     struct Readout {
         int readout, left, right;
@@ -64,30 +59,25 @@ void GateEditor::refreshMeters() {
         {kIdReadoutOutput, kIdMeterOutputL, kIdMeterOutputR},
     };
     for (const Readout& r : kReadouts) {
-        HWND readout = item(r.readout);
+        HWND readout = GetDlgItem(window, r.readout);
         if (!readout) continue;
         char text[64], shown[64];
-        formatMeterPair(window, font, meterMax(item(r.left)), meterMax(item(r.right)), text, sizeof(text));
+        formatMeterPair(window, lights.font, meterMax(GetDlgItem(window, r.left)),
+                        meterMax(GetDlgItem(window, r.right)), text, sizeof(text));
         // The readout repaints on every WM_SETTEXT; skip unchanged texts.
         GetWindowTextA(readout, shown, sizeof(shown));
         if (std::strcmp(text, shown) != 0) SetWindowTextA(readout, text);
     }
 }
 
-void GateEditor::updateClipLights() {
-    static const int kLights[2] = {kIdClipLightL, kIdClipLightR};
-    static const int kLightFor[3] = {kLightOff, kLightDarkRed, kLightRed};
-    for (int channel = 0; channel < 2; ++channel) {
-        int32_t& shown = gate->editorMemory.clipShown[channel];
-        if (gate->clipCountdown(channel, shown)) setLight(kLights[channel], kLightFor[(int)clipLightFor(shown)]);
-    }
+void resetMeterPeaks(HWND window, int id) {
+    const int left = id == kIdReadoutSidechain ? kIdMeterSidechainL : kIdMeterOutputL;
+    if (HWND meter = GetDlgItem(window, left)) SendMessageA(meter, MTRM_RESETMAX, 0, 0);
+    if (HWND meter = GetDlgItem(window, left + 1)) SendMessageA(meter, MTRM_RESETMAX, 0, 0);
 }
 
-void GateEditor::onClipLightClick() { gate->clearClipCounts(); }
-
-void GateEditor::onReadoutClick(int id) {
-    const int left = id == kIdReadoutSidechain ? kIdMeterSidechainL : kIdMeterOutputL;
-    if (HWND meter = item(left)) SendMessageA(meter, MTRM_RESETMAX, 0, 0);
-    if (HWND meter = item(left + 1)) SendMessageA(meter, MTRM_RESETMAX, 0, 0);
-    refreshMeters();
+void showClipLight(const EditorLights& lights, int channel, ClipLight state) {
+    static const int kLights[2] = {kIdClipLightL, kIdClipLightR};
+    static const int kLightFor[3] = {kLightOff, kLightDarkRed, kLightRed};
+    setEditorLight(lights, kLights[channel], kLightFor[(int)state]);
 }

@@ -120,18 +120,18 @@ void GateEditor::rebuildAt(int percent) {
         if (!child) break;
         DestroyWindow(child);
     }
-    releaseSkin();
+    releaseEditorArt(art);
 
     scale = percent;
     updateRect();
     kitSetScale(window, scale);
     SetWindowPos(window, nullptr, 0, 0, rect.right, rect.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    loadSkin();
+    loadEditorArt(art, scale);
     createControls();
     setLight(kIdClipLightL, kLightOff);
     setLight(kIdClipLightR, kLightOff);
     gate->editorMemory.clipShown[0] = gate->editorMemory.clipShown[1] = 0;
-    setSliderRanges();
+    setEditorSliderRanges(window);
     refreshControls(0);
     refreshMeters();
     InvalidateRect(window, nullptr, TRUE);

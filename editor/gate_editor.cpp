@@ -5,37 +5,18 @@
 
 #include <commctrl.h>
 
-#include <cstdlib>
 #include <new>
 
-#include "controls/gdi_count.h"
 #include "controls/kit.h"
 #include "controls/module.h"
 #include "plugin/gate_effect.h"
-#include "presets/preset_dialogs.h"
-#include "presets/preset_library.h"
+#include "presets/preset_library.h"  // kMsgGetPresetData
 
 namespace {
 
 // Editor windows open in this process, across all plug-in instances. Only
 // user-interface threads touch it.
 int openEditors = 0;
-
-constexpr int kImageIds[kEditorImageCount] = {
-    kImgEditFace,     kImgThumbHorizontal, kImgButtonPressed, kImgArrowPressed, kImgSetupNormal,
-    kImgSetupPressed, kImgButtonNormal,    kImgArrowNormal,   kImgMeterLit,     kImgMeterUnlit,
-    kImgSmallButton,  kImgWideButtonNormal, kImgWideButtonPressed, kImgThumbTall, kImgThumbShort,
-};
-
-// Width and height of each image at 100 % (the larger sizes' images are
-// each of these scaled).
-constexpr int kImageSizes[kEditorImageCount][2] = {
-    {40, 21}, {29, 16}, {76, 21}, {15, 21}, {61, 21}, {61, 21}, {76, 21}, {15, 21},
-    {12, 152}, {12, 152}, {40, 21}, {50, 21}, {50, 21}, {16, 29}, {18, 13},
-};
-
-constexpr int kIndicatorIds[kIndicatorCount] = {kBmpLightOff, kBmpLightDarkRed, kBmpLightRed, kBmpLightGreen,
-                                                kBmpLightYellow};
 
 LRESULT CALLBACK editorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     GateEditor* editor = reinterpret_cast<GateEditor*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -102,54 +83,6 @@ void GateEditor::updateRect() {
     rect.right = static_cast<int16_t>(kitScaled(kEditorWidth, scale));
 }
 
-void GateEditor::loadSkin() {
-    // The 100 % art is used in place; the larger sizes' is stored packed
-    // and unpacked here, into buffers the editor owns while the window exists.
-    if (scale == 100) {
-        background = loadSkinBitmap(moduleInstance, kSkinBackground, &palette);
-        for (int i = 0; i < kEditorImageCount; ++i) images[i] = loadSkinImage(moduleInstance, kImageIds[i]);
-    } else {
-        background = loadPackedSkinBitmap(moduleInstance, scaledSkinId(kSkinBackground, scale));
-        for (int i = 0; i < kEditorImageCount; ++i) {
-            ownedImages[i] = loadPackedSkinImage(moduleInstance, scaledSkinId(kImageIds[i], scale),
-                                                 kitScaled(kImageSizes[i][0], scale),
-                                                 kitScaled(kImageSizes[i][1], scale));
-            images[i] = ownedImages[i];
-        }
-    }
-
-    LOGFONTA logical = {};
-    lstrcpynA(logical.lfFaceName, "Arial", LF_FACESIZE);
-    logical.lfHeight = kitScaled(12, scale);
-    logical.lfWeight = FW_NORMAL;
-    font = gdiCreateFontIndirect(&logical);
-    fontOwned = font != nullptr;
-    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-
-    for (int i = 0; i < kIndicatorCount; ++i)
-        indicators[i] = scale == 100 ? gdiLoadBitmap(moduleInstance, kIndicatorIds[i])
-                                     : loadPackedSkinBitmap(moduleInstance, scaledSkinId(kIndicatorIds[i], scale));
-}
-
-void GateEditor::releaseSkin() {
-    gdiDeleteObject(background);
-    background = nullptr;
-    if (fontOwned) gdiDeleteObject(font);
-    font = nullptr;
-    fontOwned = false;
-    gdiDeleteObject(palette);
-    palette = nullptr;
-    for (HBITMAP& bitmap : indicators) {
-        gdiDeleteObject(bitmap);
-        bitmap = nullptr;
-    }
-    for (int i = 0; i < kEditorImageCount; ++i) {
-        free(ownedImages[i]);
-        ownedImages[i] = nullptr;
-        images[i] = nullptr;
-    }
-}
-
 bool GateEditor::open(void* parentWindow) {
     // A second open without a close would leave the first window behind and
     // count this editor twice.
@@ -174,7 +107,7 @@ bool GateEditor::open(void* parentWindow) {
     }
     session.setWindowOpen(window != nullptr);
 
-    loadSkin();
+    loadEditorArt(art, scale);
     if (window) createControls();
 
     setLight(kIdClipLightL, kLightOff);
@@ -182,13 +115,9 @@ bool GateEditor::open(void* parentWindow) {
     // What the lights show now; the next tick brings them to the counters.
     gate->editorMemory.clipShown[0] = gate->editorMemory.clipShown[1] = 0;
 
-    library = new (std::nothrow) PresetLibrary(moduleInstance, window, kPresetDisplayName);
-    if (library) {
-        library->loadLibrary(kPresetIdentity, kLibraryFileName);
-        library->setCurrentPresetId(-1);
-    }
+    openEditorLibrary(presets, window);
 
-    setSliderRanges();
+    setEditorSliderRanges(window);
     refreshControls(0);
     refreshMeters();
     if (window) SetTimer(window, kMeterTimerId, kMeterTimerMs, nullptr);
@@ -231,19 +160,31 @@ void GateEditor::update() { refreshControls(0); }
 
 void GateEditor::postUpdate() { updateFlag.store(1, std::memory_order_relaxed); }
 
-void GateEditor::destroyResources() {
-    releaseSkin();
-    if (presetsMenuClosed) {
-        // The presets menu or one of the preset dialogs runs further up the
-        // stack and still works on the library: end the dialogs, and leave
-        // the library to runPresetsMenu, which releases it once they return.
-        if (library) endPresetDialogs(*library);
-        *presetsMenuClosed = true;
-        presetsMenuClosed = nullptr;
-    } else {
-        delete library;
+void GateEditor::createControls() {
+    createEditorControls({window, art.background, art.font, art.images, scale}, gate->bypassed(), session.activeSetupName());
+}
+
+void GateEditor::refreshControls(int id) { refreshEditorControls(window, *gate, id); }
+
+void GateEditor::setLight(int id, int indicator) { setEditorLight(lights(), id, indicator); }
+
+void GateEditor::refreshMeters() {
+    if (!window) return;
+    // Once the host has stopped processing this is what silence shows.
+    showMeterReading(lights(), gate->takeMeterReading(GetTickCount()));
+}
+
+void GateEditor::updateClipLights() {
+    for (int channel = 0; channel < 2; ++channel) {
+        int32_t& shown = gate->editorMemory.clipShown[channel];
+        if (gate->clipCountdown(channel, shown))
+            showClipLight(lights(), channel, clipLightFor(shown));
     }
-    library = nullptr;
+}
+
+void GateEditor::destroyResources() {
+    releaseEditorArt(art);
+    releaseEditorLibrary(presets);
 }
 
 LRESULT GateEditor::onEraseBackground(HDC dc) {
@@ -257,18 +198,7 @@ LRESULT GateEditor::onEraseBackground(HDC dc) {
         if (isToolWindow(parent) || isToolWindow(grandparent) || isToolWindow(greatGrandparent))
             InvalidateRect(window, nullptr, TRUE);
     }
-    if (background) {
-        ScopedMemoryDC memory(dc);
-        if (memory) {
-            ScopedSelect keep(memory, background);
-            const int width = kitScaled(kEditorWidth, scale), skinHeight = kitScaled(kSkinHeight, scale);
-            BitBlt(dc, 0, 0, width, skinHeight, memory, 0, 0, SRCCOPY);
-            // The window is two rows (at 100 %) taller than the skin: repeat
-            // its last row so that the bottom edge shows no seam.
-            for (int y = skinHeight; y < kitScaled(kEditorHeight, scale); ++y)
-                BitBlt(dc, 0, y, width, 1, memory, 0, skinHeight - 1, SRCCOPY);
-        }
-    }
+    paintEditorBackground(dc, art, scale);
     return 1;
 }
 

@@ -39,6 +39,9 @@ struct ParamInfo {
 
 extern const ParamInfo kParamTable[kNumParams];
 
+// The control values of PunchMode ("Off", "Wide", "Tuned").
+enum PunchModeValue : int32_t { kPunchOff = 0, kPunchWide = 1, kPunchTuned = 2 };
+
 constexpr bool isValidParam(int32_t index) { return index >= 0 && index < kNumParams; }
 
 // n = floor(min + v * (max - min) + 0.5) in double precision from the single-
