@@ -52,7 +52,7 @@ void readField(HWND dialog, int id, char (&text)[kPresetTextSize]) {
 }
 
 void showNameError(HWND dialog, const PresetLibrary& library, const char* text) {
-    presetMessageBox(dialog, text, library.caption(), MB_OK | MB_ICONERROR);
+    pluginMessageBox(dialog, text, library.caption(), MB_OK | MB_ICONERROR);
 }
 
 // Refuses a name the file cannot hold (checkPresetText: one that reads back
@@ -65,7 +65,7 @@ bool refuseUnstorable(HWND dialog, const PresetLibrary& library, const char* tex
     const PresetTextProblem problem = checkPresetText(text);
     if (problem == PresetTextProblem::None || problem == PresetTextProblem::Empty) return false;
     showNameError(dialog, library,
-                  formatPresetText("%s because the %s \"%s\" cannot be kept in the preset file.\n"
+                  formatText("%s because the %s \"%s\" cannot be kept in the preset file.\n"
                                    "Please choose another %s.",
                                    action, what, text, what)
                       .c_str());
@@ -158,10 +158,10 @@ void initRenameDialog(HWND dialog, const PresetLibrary& library) {
     PresetLibrary::centreOnParent(dialog);
     PresetSelection selection = library.treeSelection();
     if (selection.kind == PresetSelectionKind::Bank) {
-        SetWindowTextA(dialog, formatPresetText("Rename %s bank", library.displayName()).c_str());
+        SetWindowTextA(dialog, formatText("Rename %s bank", library.displayName()).c_str());
         SetDlgItemTextA(dialog, IDC_NAME_FIELD, selection.bank);
     } else if (selection.kind == PresetSelectionKind::Preset) {
-        SetWindowTextA(dialog, formatPresetText("Rename %s preset", library.displayName()).c_str());
+        SetWindowTextA(dialog, formatText("Rename %s preset", library.displayName()).c_str());
         const char* name = library.presetName(selection.presetId);
         SetDlgItemTextA(dialog, IDC_NAME_FIELD, name ? name : "");
     }
@@ -248,7 +248,7 @@ INT_PTR CALLBACK PresetLibrary::addDialogProc(HWND dialog, UINT message, WPARAM 
     if (message == WM_INITDIALOG) {
         PresetLibrary* library = attachLibrary(dialog, lParam);
         if (!library) return TRUE;
-        SetWindowTextA(dialog, formatPresetText("Add %s preset", library->displayName()).c_str());
+        SetWindowTextA(dialog, formatText("Add %s preset", library->displayName()).c_str());
         centreOnParent(dialog);
         fillBankList(dialog, *library);
         return TRUE;  // the dialog manager focuses the first control, the name field
@@ -275,7 +275,7 @@ INT_PTR CALLBACK PresetLibrary::newBankDialogProc(HWND dialog, UINT message, WPA
         if (selection.kind == PresetSelectionKind::Preset) {
             const char* name = library->presetName(selection.presetId);
             SetWindowTextA(dialog,
-                           formatPresetText("Move preset \"%s\" to new bank", name ? name : "").c_str());
+                           formatText("Move preset \"%s\" to new bank", name ? name : "").c_str());
         }
         centreOnParent(dialog);
         return TRUE;

@@ -46,7 +46,7 @@ PresetLibrary* libraryOf(HWND dialog) {
 }
 
 int ask(HWND owner, const PresetLibrary& library, const std::string& text, UINT buttons) {
-    return presetMessageBox(owner, text.c_str(), library.caption(), buttons | MB_ICONQUESTION);
+    return pluginMessageBox(owner, text.c_str(), library.caption(), buttons | MB_ICONQUESTION);
 }
 
 LPARAM itemData(HWND tree, HTREEITEM item) {
@@ -131,7 +131,7 @@ bool runFileDialog(HWND owner, PresetLibrary& library, bool save, const char* ti
         return true;
     }
     if (CommDlgExtendedError() == CDERR_DIALOGFAILURE)
-        presetMessageBox(owner, "Unable to open file dialog.", library.caption(), MB_OK | MB_ICONERROR);
+        pluginMessageBox(owner, "Unable to open file dialog.", library.caption(), MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -219,7 +219,7 @@ void updatePreset(HWND dialog, PresetLibrary& library) {
     if (selection.kind != PresetSelectionKind::Preset) return;
     PresetRecord* record = library.findPreset(selection.presetId);
     if (!record) return;
-    std::string question = formatPresetText(
+    std::string question = formatText(
         "Would you like to update the stored parameters for\nthe \"%s\" preset with the current "
         "settings?",
         record->name);
@@ -239,7 +239,7 @@ void deleteSelection(HWND dialog, PresetLibrary& library) {
     PresetList* list = &library.presets();
     switch (selection.kind) {
     case PresetSelectionKind::Root: {
-        std::string question = formatPresetText(
+        std::string question = formatText(
             "Are you sure you want to delete ALL the %s banks and presets?", library.displayName());
         if (ask(dialog, library, question, MB_YESNO) != IDYES) break;
         if (list->count() > 0) library.setModified();
@@ -248,7 +248,7 @@ void deleteSelection(HWND dialog, PresetLibrary& library) {
         break;
     }
     case PresetSelectionKind::Bank: {
-        std::string question = formatPresetText(
+        std::string question = formatText(
             "Do you want to delete the %s preset bank \"%s\"?\nAll presets contained in this bank "
             "will be lost.",
             library.displayName(), selection.bank);
@@ -262,7 +262,7 @@ void deleteSelection(HWND dialog, PresetLibrary& library) {
     case PresetSelectionKind::Preset: {
         int32_t index = list->indexOfId(selection.presetId);
         if (index < 0) break;
-        std::string question = formatPresetText("Do you want to delete the %s preset \"%s\"?",
+        std::string question = formatText("Do you want to delete the %s preset \"%s\"?",
                                                 library.displayName(), list->at(index)->name);
         if (ask(dialog, library, question, MB_YESNO) != IDYES) break;
         list->erase(index);
@@ -407,10 +407,10 @@ void initManager(HWND dialog, PresetLibrary& library) {
     library.setManagerWindow(dialog);
     if (!library.makeBackup()) {
         SetPropA(dialog, kNoBackupProperty, (HANDLE)1);
-        presetMessageBox(dialog, "Failed to create backup preset list, changes can not be cancelled!",
+        pluginMessageBox(dialog, "Failed to create backup preset list, changes can not be cancelled!",
                          library.caption(), MB_OK | MB_ICONERROR);
     }
-    SetWindowTextA(dialog, formatPresetText("%s Preset Manager", library.displayName()).c_str());
+    SetWindowTextA(dialog, formatText("%s Preset Manager", library.displayName()).c_str());
     // A shared icon belongs to the system; the window keeps it without a release.
     HICON small = (HICON)LoadImageA(library.instance(), MAKEINTRESOURCEA(IDI_PLUGIN), IMAGE_ICON,
                                     GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
@@ -568,7 +568,7 @@ void PresetLibrary::rebuildTree() {
     if (!tree) return;
     TreeView_DeleteAllItems(tree);
     sortPresets();
-    std::string rootText = formatPresetText("Available %s presets", displayName());
+    std::string rootText = formatText("Available %s presets", displayName());
     HTREEITEM root = insertNode(tree, TVI_ROOT, TVI_FIRST, rootText.c_str(), kRootItemTag,
                                 kImagePlugin, kImagePlugin);
     if (!root) return;

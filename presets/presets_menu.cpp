@@ -17,7 +17,7 @@ int PresetLibrary::buildPresetsMenu(HMENU popup) {
     if (!popup) return 0;
     const char* currentName = currentPresetId() >= 0 ? presetName(currentPresetId()) : nullptr;
     if (currentName) {
-        std::string text = formatPresetText("Update Preset: %s...", presetMenuText(currentName).c_str());
+        std::string text = formatText("Update Preset: %s...", presetMenuText(currentName).c_str());
         InsertMenuA(popup, 1, MF_BYPOSITION | MF_STRING, kCmdUpdatePreset, text.c_str());
     }
     if (presets().empty()) return 1;
@@ -63,7 +63,7 @@ int PresetLibrary::buildPresetsMenu(HMENU popup) {
     const int32_t left = presets().count() - shown;
     if (left > 0) {
         AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-        const std::string more = formatPresetText(
+        const std::string more = formatText(
             left == 1 ? "One more preset in the Preset Manager..." : "%d more presets in the Preset Manager...",
             (int)left);
         AppendMenuA(popup, MF_STRING, kCmdPresetManager, more.c_str());
@@ -81,11 +81,11 @@ const char* PresetLibrary::handlePresetCommand(int command, int32_t* version) {
     if (command == kCmdUpdatePreset) {
         PresetRecord* record = findPreset(currentPresetId());
         if (!record) return nullptr;
-        std::string question = formatPresetText(
+        std::string question = formatText(
             "Would you like to update the stored parameters for\nthe \"%s\" preset with the "
             "current settings?",
             record->name);
-        if (presetMessageBox(editorWindow(), question.c_str(), caption(), MB_YESNO | MB_ICONQUESTION) !=
+        if (pluginMessageBox(editorWindow(), question.c_str(), caption(), MB_YESNO | MB_ICONQUESTION) !=
             IDYES)
             return nullptr;
         // An editor window that has gone meanwhile answers nothing: the

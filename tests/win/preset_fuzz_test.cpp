@@ -699,10 +699,10 @@ protected:
         libraryFile = folder.file(kLibraryFileName);
         log.expectedOwner = manager;
         activeLog = &log;
-        previousHook = setPresetMessageBoxHook(answerMessage);
+        previousHook = setMessageBoxHook(answerMessage);
     }
     void TearDown() override {
-        setPresetMessageBoxHook(previousHook);
+        setMessageBoxHook(previousHook);
         activeLog = nullptr;
         if (manager) DestroyWindow(manager);
     }
@@ -737,7 +737,7 @@ protected:
                                    GetModuleHandleA(nullptr), nullptr);
     std::string libraryFile;
     MessageLog log;
-    PresetMessageBoxHook previousHook = nullptr;
+    MessageBoxHook previousHook = nullptr;
 };
 
 TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
