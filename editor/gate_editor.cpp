@@ -184,8 +184,8 @@ bool GateEditor::open(void* parentWindow) {
 
     library = new (std::nothrow) PresetLibrary(moduleInstance, window, kPresetDisplayName);
     if (library) {
-        library->loadLibrary(kPresetIdentity, kLibraryFileName);
-        library->setCurrentPresetId(-1);
+        library->findAndLoadLibrary(kPresetIdentity, kLibraryFileName);
+        library->model().setCurrentPresetId(-1);
     }
 
     setSliderRanges();

@@ -19,7 +19,7 @@ public:
         const std::string question = formatText(
             "The preset \"%s\" you are importing already exists in the %s preset list.\n"
             "Do you want to add it anyway?",
-            record.name, library.displayName());
+            record.name, library.model().displayName());
         return pluginMessageBox(library.managerWindow(), question.c_str(), library.caption(),
                                 MB_YESNO | MB_ICONQUESTION) == IDYES;
     }
@@ -68,53 +68,43 @@ std::string hiddenSectionsMessage(const char* path, int unreadable, int repeated
 
 }  // namespace
 
-void PresetLibrary::loadLibrary(const char* identity, const char* fileName) {
-    setIdentity(identity);
+bool PresetLibrary::findAndLoadLibrary(const char* identity, const char* fileName) {
+    model_.setIdentity(identity);
     char path[kLibraryPathSize] = {};
     if (!fileName || !findLibraryFile(fileName, path, sizeof path)) path[0] = '\0';
-    const PresetLoadResult result = PresetModel::loadLibrary(files(), identity, path);
+    const PresetLoadResult result = model_.loadLibrary(files(), identity, path);
     if (result.outcome == PresetLoadResult::Outcome::Foreign) {
         const std::string message = formatText(
             "No presets could be loaded because the preset file\n\"%s\"\n"
             "does not contain preset data compatible with this plug-in.",
-            libraryPath());
+            model_.libraryPath());
         pluginMessageBox(nullptr, message.c_str(), caption(), MB_OK | MB_ICONERROR);
     } else if (result.unreadable > 0 || result.repeatedPresets + result.repeatedPlugin > 0) {
         const std::string message =
-            hiddenSectionsMessage(libraryPath(), result.unreadable, result.repeatedPresets,
+            hiddenSectionsMessage(model_.libraryPath(), result.unreadable, result.repeatedPresets,
                                   result.repeatedPlugin, result.unreadableCopy);
         pluginMessageBox(nullptr, message.c_str(), caption(), MB_OK | MB_ICONWARNING);
     }
+    return result.outcome == PresetLoadResult::Outcome::Loaded;
 }
 
-int PresetLibrary::readFile(const char* path, bool importMode) {
-    const int before = presets().count();
+bool PresetLibrary::importAndReport(const char* path) {
     DuplicateQuestion question(*this);
-    PresetModel::readFile(files(), path, importMode ? &question : nullptr);
-    return presets().count() - before;
-}
-
-int PresetLibrary::importFile(const char* path) {
-    DuplicateQuestion question(*this);
-    switch (PresetModel::importFile(files(), path, question)) {
-    case PresetImportResult::Imported:
-        return 1;
-    case PresetImportResult::NoPresetData:
-        pluginMessageBox(managerWindow(),
-                         "The file you selected does not contain Halvorix Corvane:qv plug-in "
-                         "preset data.",
-                         caption(), MB_OK | MB_ICONERROR);
-        return 0;
-    case PresetImportResult::Foreign:
-        pluginMessageBox(managerWindow(),
-                         "The preset file you are trying to import does not contain data for this "
-                         "plug-in.",
-                         caption(), MB_OK | MB_ICONERROR);
-        return 0;
-    case PresetImportResult::Refused:
+    const char* refusal = nullptr;
+    switch (model_.importFile(files(), path, question).outcome) {
+    case PresetImportResult::Outcome::Imported:
+        return true;
+    case PresetImportResult::Outcome::Refused:
+        return false;
+    case PresetImportResult::Outcome::NoPresetData:
+        refusal = "The file you selected does not contain Halvorix Corvane:qv plug-in preset data.";
+        break;
+    case PresetImportResult::Outcome::Foreign:
+        refusal = "The preset file you are trying to import does not contain data for this plug-in.";
         break;
     }
-    return 0;
+    if (refusal) pluginMessageBox(managerWindow(), refusal, caption(), MB_OK | MB_ICONERROR);
+    return false;
 }
 
 void PresetLibrary::reportSave(const PresetSaveResult& result, const char* path, bool exporting) {
@@ -199,19 +189,19 @@ void PresetLibrary::reportSave(const PresetSaveResult& result, const char* path,
     pluginMessageBox(owner, message.c_str(), caption(), MB_OK | MB_ICONERROR);
 }
 
-int PresetLibrary::saveLibrary(const char* identity, const char* path) {
-    const PresetSaveResult result = PresetModel::saveLibrary(files(), identity, path);
+bool PresetLibrary::saveAndReport(const char* identity, const char* path) {
+    const PresetSaveResult result = model_.saveLibrary(files(), identity, path);
     reportSave(result, path, false);
-    return result.ok() ? 1 : 0;
+    return result.ok();
 }
 
-int PresetLibrary::exportSelection(const char* identity, const char* path) {
-    return exportSelection(identity, path, treeSelection());
+bool PresetLibrary::exportAndReport(const char* identity, const char* path) {
+    return exportAndReport(identity, path, treeSelection());
 }
 
-int PresetLibrary::exportSelection(const char* identity, const char* path,
-                                   const PresetSelection& selection) {
-    const PresetSaveResult result = PresetModel::exportSelection(files(), identity, path, selection);
+bool PresetLibrary::exportAndReport(const char* identity, const char* path,
+                                    const PresetSelection& selection) {
+    const PresetSaveResult result = model_.exportSelection(files(), identity, path, selection);
     reportSave(result, path, true);
-    return result.ok() ? 1 : 0;
+    return result.ok();
 }
