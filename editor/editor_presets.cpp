@@ -11,8 +11,8 @@
 void openEditorLibrary(EditorLibrary& presets, HWND window) {
     presets.library = new (std::nothrow) PresetLibrary(moduleInstance, window, kPresetDisplayName);
     if (presets.library) {
-        presets.library->loadLibrary(kPresetIdentity, kLibraryFileName);
-        presets.library->setCurrentPresetId(-1);
+        presets.library->findAndLoadLibrary(kPresetIdentity, kLibraryFileName);
+        presets.library->model().setCurrentPresetId(-1);
     }
 }
 

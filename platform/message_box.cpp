@@ -19,7 +19,7 @@ MessageBoxHook setMessageBoxHook(MessageBoxHook hook) {
     return previous;
 }
 
-std::string formatPresetText(const char* format, ...) {
+std::string formatText(const char* format, ...) {
     va_list args;
     va_start(args, format);
     va_list measure;

@@ -18,16 +18,9 @@ int pluginMessageBox(HWND owner, const char* text, const char* caption, UINT typ
 using MessageBoxHook = int (*)(HWND owner, const char* text, const char* caption, UINT type);
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
 
-// The names the presets code knows the same box by.
-using PresetMessageBoxHook = MessageBoxHook;
-inline int presetMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    return pluginMessageBox(owner, text, caption, type);
-}
-inline PresetMessageBoxHook setPresetMessageBoxHook(PresetMessageBoxHook hook) { return setMessageBoxHook(hook); }
-
 // printf-style formatting into a text as long as the result needs, so that a
 // message always holds the whole name or path it quotes.
-std::string formatPresetText(const char* format, ...)
+std::string formatText(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif

@@ -52,7 +52,7 @@ void readField(HWND dialog, int id, char (&text)[kPresetTextSize]) {
 }
 
 void showNameError(HWND dialog, const PresetLibrary& library, const char* text) {
-    presetMessageBox(dialog, text, library.caption(), MB_OK | MB_ICONERROR);
+    pluginMessageBox(dialog, text, library.caption(), MB_OK | MB_ICONERROR);
 }
 
 // Refuses a name the file cannot hold (checkPresetText: one that reads back
@@ -65,9 +65,9 @@ bool refuseUnstorable(HWND dialog, const PresetLibrary& library, const char* tex
     const PresetTextProblem problem = checkPresetText(text);
     if (problem == PresetTextProblem::None || problem == PresetTextProblem::Empty) return false;
     showNameError(dialog, library,
-                  formatPresetText("%s because the %s \"%s\" cannot be kept in the preset file.\n"
-                                   "Please choose another %s.",
-                                   action, what, text, what)
+                  formatText("%s because the %s \"%s\" cannot be kept in the preset file.\n"
+                             "Please choose another %s.",
+                             action, what, text, what)
                       .c_str());
     return true;
 }
@@ -77,8 +77,8 @@ bool refuseUnstorable(HWND dialog, const PresetLibrary& library, const char* tex
 void fillBankList(HWND dialog, const PresetLibrary& library) {
     HWND combo = GetDlgItem(dialog, IDC_BANK_FIELD);
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    for (int32_t i = 0; i < library.presets().count(); ++i) {
-        const PresetRecord* record = library.presets().at(i);
+    for (int32_t i = 0; i < library.model().presets().count(); ++i) {
+        const PresetRecord* record = library.model().presets().at(i);
         if (record->bank[0] == '\0') continue;
         // The combo box searches without regard to case, so drums and Drums
         // are listed once, as spelled by the first of them.
@@ -105,10 +105,10 @@ void addPreset(HWND dialog, PresetLibrary& library) {
         return;
     }
     copyPresetText(record->name, sizeof record->name, name);
-    SendMessageA(library.editorWindow(), kMsgGetPresetData, (WPARAM)&record->data, 0);
+    record->data = library.requestEditorSettings();
     record->version = 3;
     if (bank[0] != '\0') copyPresetText(record->bank, sizeof record->bank, bank);
-    if (!library.appendWithNewId(record)) {
+    if (!library.model().appendWithNewId(record)) {
         destroyPresetRecord(record);
         EndDialog(dialog, IDCANCEL);
         return;
@@ -117,8 +117,8 @@ void addPreset(HWND dialog, PresetLibrary& library) {
         library.rebuildTree();
         library.selectPresetInTree(record->id);
     }
-    library.setCurrentPresetId(record->id);
-    library.setModified();
+    library.model().setCurrentPresetId(record->id);
+    library.model().setModified();
     EndDialog(dialog, IDOK);
 }
 
@@ -138,19 +138,19 @@ void renameSelection(HWND dialog, PresetLibrary& library) {
     if (selection.kind == PresetSelectionKind::Bank) {
         // Every preset of the old bank moves to the new name, which merges
         // the bank into another one that is already spelled that way.
-        for (int32_t i = 0; i < library.presets().count(); ++i) {
-            PresetRecord* record = library.presets().at(i);
+        for (int32_t i = 0; i < library.model().presets().count(); ++i) {
+            PresetRecord* record = library.model().presets().at(i);
             if (presetTextEqualFolded(record->bank, selection.bank))
                 copyPresetText(record->bank, sizeof record->bank, name);
         }
         library.rebuildTree();
     } else {
-        PresetRecord* record = library.findPreset(selection.presetId);
+        PresetRecord* record = library.model().findPreset(selection.presetId);
         if (record) copyPresetText(record->name, sizeof record->name, name);
         library.rebuildTree();
         library.selectPresetInTree(selection.presetId);
     }
-    library.setModified();
+    library.model().setModified();
     EndDialog(dialog, IDOK);
 }
 
@@ -158,11 +158,12 @@ void initRenameDialog(HWND dialog, const PresetLibrary& library) {
     PresetLibrary::centreOnParent(dialog);
     PresetSelection selection = library.treeSelection();
     if (selection.kind == PresetSelectionKind::Bank) {
-        SetWindowTextA(dialog, formatPresetText("Rename %s bank", library.displayName()).c_str());
+        SetWindowTextA(dialog, formatText("Rename %s bank", library.model().displayName()).c_str());
         SetDlgItemTextA(dialog, IDC_NAME_FIELD, selection.bank);
     } else if (selection.kind == PresetSelectionKind::Preset) {
-        SetWindowTextA(dialog, formatPresetText("Rename %s preset", library.displayName()).c_str());
-        const char* name = library.presetName(selection.presetId);
+        SetWindowTextA(dialog,
+                       formatText("Rename %s preset", library.model().displayName()).c_str());
+        const char* name = library.model().presetName(selection.presetId);
         SetDlgItemTextA(dialog, IDC_NAME_FIELD, name ? name : "");
     }
 }
@@ -195,14 +196,14 @@ void createBank(HWND dialog, PresetLibrary& library) {
 
 // --- Running the dialogs --------------------------------------------------------
 
-INT_PTR PresetLibrary::runAddDialog(HWND owner) {
-    return DialogBoxParamA(instance(), MAKEINTRESOURCEA(IDD_ADD_PRESET), owner, addDialogProc,
-                           (LPARAM)this);
+void PresetLibrary::runAddDialog(HWND owner) {
+    DialogBoxParamA(instance(), MAKEINTRESOURCEA(IDD_ADD_PRESET), owner, addDialogProc,
+                    (LPARAM)this);
 }
 
-INT_PTR PresetLibrary::runRenameDialog(HWND owner) {
-    return DialogBoxParamA(instance(), MAKEINTRESOURCEA(IDD_RENAME_PRESET), owner, renameDialogProc,
-                           (LPARAM)this);
+void PresetLibrary::runRenameDialog(HWND owner) {
+    DialogBoxParamA(instance(), MAKEINTRESOURCEA(IDD_RENAME_PRESET), owner, renameDialogProc,
+                    (LPARAM)this);
 }
 
 char* PresetLibrary::runNewBankDialog(HWND owner) {
@@ -248,7 +249,7 @@ INT_PTR CALLBACK PresetLibrary::addDialogProc(HWND dialog, UINT message, WPARAM 
     if (message == WM_INITDIALOG) {
         PresetLibrary* library = attachLibrary(dialog, lParam);
         if (!library) return TRUE;
-        SetWindowTextA(dialog, formatPresetText("Add %s preset", library->displayName()).c_str());
+        SetWindowTextA(dialog, formatText("Add %s preset", library->model().displayName()).c_str());
         centreOnParent(dialog);
         fillBankList(dialog, *library);
         return TRUE;  // the dialog manager focuses the first control, the name field
@@ -273,9 +274,9 @@ INT_PTR CALLBACK PresetLibrary::newBankDialogProc(HWND dialog, UINT message, WPA
         if (!library) return TRUE;
         PresetSelection selection = library->treeSelection();
         if (selection.kind == PresetSelectionKind::Preset) {
-            const char* name = library->presetName(selection.presetId);
+            const char* name = library->model().presetName(selection.presetId);
             SetWindowTextA(dialog,
-                           formatPresetText("Move preset \"%s\" to new bank", name ? name : "").c_str());
+                           formatText("Move preset \"%s\" to new bank", name ? name : "").c_str());
         }
         centreOnParent(dialog);
         return TRUE;

@@ -1,5 +1,5 @@
 // The Win32 side of the library: creation, where the library file is kept,
-// and what the Preset Manager's tree has selected.
+// the editor's settings, and what the Preset Manager's tree has selected.
 #include "presets/preset_library.h"
 
 #include <commctrl.h>
@@ -12,8 +12,8 @@
 #include "platform/registry.h"
 
 PresetLibrary::PresetLibrary(HINSTANCE instance, HWND editor, const char* name)
-    : PresetModel(name), editorWindow_(editor), instance_(instance) {
-    copyPresetText(caption_, sizeof caption_, displayName());
+    : model_(name), editorWindow_(editor), instance_(instance) {
+    copyPresetText(caption_, sizeof caption_, model_.displayName());
     appendPresetText(caption_, sizeof caption_, " Preset Manager");
 }
 
@@ -34,7 +34,7 @@ bool userDataFolder(char* folder, size_t size) {
 
 bool PresetLibrary::findLibraryFile(const char* fileName, char* path, size_t pathSize) {
     bool fromPluginPath = false;
-    if (!findPluginFolderFile(identity(), fileName, (HMODULE)instance_, path, pathSize,
+    if (!findPluginFolderFile(model_.identity(), fileName, (HMODULE)instance_, path, pathSize,
                               &fromPluginPath))
         return false;
     // A folder named in the registry is used as it is.
@@ -71,6 +71,12 @@ bool PresetLibrary::findLibraryFile(const char* fileName, char* path, size_t pat
     return true;
 }
 
+char* PresetLibrary::requestEditorSettings() const {
+    char* settings = nullptr;
+    SendMessageA(editorWindow_, kMsgGetPresetData, (WPARAM)&settings, 0);
+    return settings;
+}
+
 // --- The Preset Manager's selection -----------------------------------------------
 
 PresetSelection PresetLibrary::treeSelection() const {
@@ -92,7 +98,7 @@ PresetSelection PresetLibrary::treeSelection() const {
         first.mask = TVIF_PARAM;
         first.hItem = child;
         if (!TreeView_GetItem(treeWindow_, &first)) return selection;
-        const PresetRecord* record = findPreset((int32_t)first.lParam);
+        const PresetRecord* record = model_.findPreset((int32_t)first.lParam);
         if (!record) return selection;
         selection.kind = PresetSelectionKind::Bank;
         memcpy(selection.bank, record->bank, sizeof selection.bank);

@@ -1,7 +1,10 @@
-// The Win32 side of the preset library: the PresetModel (presets/
-// preset_model.h) that the editor keeps while its window is open, with the
-// plug-in folder lookup, the messages the user sees about files, the
+// The Win32 side of the preset library: it owns the PresetModel (presets/
+// preset_model.h) that the editor keeps while its window is open, and adds
+// the plug-in folder lookup, the messages the user sees about files, the
 // presets menu, the Preset Manager and the name dialogs.
+//
+// The model answers with result records; the operations here tell the user
+// what those records say and answer true when the work was done.
 //
 // Everything here runs on the user-interface thread of the editor window.
 #pragma once
@@ -21,7 +24,7 @@ constexpr LPARAM kBankItemTag = (LPARAM)(uint32_t)0xBAADBEEFu;
 // Sent to the editor window: wParam = address of a record's data field
 // (char**), lParam = 0. The editor stores a new text from allocatePresetText
 // holding the fourteen current control values; the text then belongs to the
-// library. A caller that replaces data releases the old text first.
+// library. Sent only by PresetLibrary::requestEditorSettings.
 constexpr UINT kMsgGetPresetData = WM_USER + 9876;  // 10900
 // Posted by the Preset Manager's tree to the dialog on a right click, with
 // the mouse message's parameters.
@@ -59,19 +62,23 @@ constexpr int kMenuItemCapacity = 40000;
 // there from their first save on, so a changed folder would strand them.
 constexpr const char* kUserLibraryFolder = "Corvane\\qv Gate";
 
-class PresetLibrary : public PresetModel {
+class PresetLibrary {
 public:
     PresetLibrary(HINSTANCE instance, HWND editor, const char* displayName);
     ~PresetLibrary() = default;
     PresetLibrary(const PresetLibrary&) = delete;
     PresetLibrary& operator=(const PresetLibrary&) = delete;
 
+    // The presets, their ids and the rules of the files.
+    PresetModel& model() { return model_; }
+    const PresetModel& model() const { return model_; }
+
     // --- Loading -----------------------------------------------------------------
 
-    // Stores the identity, finds the library file (findLibraryFile) and, when
-    // the file's identity matches, reads and sorts its presets. A foreign
-    // file and unreadable preset sections are told once, naming the file.
-    void loadLibrary(const char* identity, const char* fileName);
+    // The model's loadLibrary on the file findLibraryFile finds, telling the
+    // user (naming the file) of a foreign file and of unreadable preset
+    // sections. True when the file's presets were read.
+    bool findAndLoadLibrary(const char* identity, const char* fileName);
     // Where the library file is kept: "PluginPath" of the registry; else the
     // user's library in the application-data folder (kUserLibraryFolder)
     // once it exists; else the plug-in folder when the library there can be
@@ -82,20 +89,20 @@ public:
 
     // --- Files, with the messages the user sees ----------------------------------
 
-    // Appends the presets of every complete preset section of the file; in
-    // import mode a duplicate is appended only when the user says so.
-    // Returns the number of presets appended.
-    int readFile(const char* path, bool importMode);
-    // Identity check, then readFile in import mode. 1 read, 0 refused (said).
-    int importFile(const char* path);
-    // Writes the whole live list (see PresetModel::saveLibrary). 1 when all
-    // of it is in the file; 0 after a failure or a loss that was shown, the
-    // presets staying in memory.
-    int saveLibrary(const char* identity, const char* path);
-    // Writes what the Preset Manager's tree has selected. 1 written (or
-    // nothing selected), 0 after a failure that was shown.
-    int exportSelection(const char* identity, const char* path);
-    int exportSelection(const char* identity, const char* path, const PresetSelection& selection);
+    // The model's importFile, asking the user about each duplicate and
+    // telling why a file is refused. True when the file was read.
+    bool importAndReport(const char* path);
+    // The model's saveLibrary, telling the user what the save did. True
+    // when all of the list is in the file; false after a failure or a loss
+    // that was shown, the presets staying in memory.
+    bool saveAndReport(const char* identity, const char* path);
+    // saveAndReport into the library file, under the library's identity.
+    bool saveLibraryFile() { return saveAndReport(model_.identity(), model_.libraryPath()); }
+    // The model's exportSelection of the tree's selection (or the one
+    // given), telling the user what went wrong. True when written (or
+    // nothing selected).
+    bool exportAndReport(const char* identity, const char* path);
+    bool exportAndReport(const char* identity, const char* path, const PresetSelection& selection);
     // The files the library reads and writes: the platform's, or (in tests)
     // another implementation of the same functions.
     ProfileFile& files() { return *files_; }
@@ -121,12 +128,12 @@ public:
     // --- Presets menu (presets/presets_menu.cpp) -----------------------------
 
     // Adds the update item, separator, bank submenus and presets to the
-    // editor's popup, which already holds its two items. 0 without a popup.
-    // The presets' items are numbered from kMenuItemIdFirst in menu order
+    // editor's popup, which already holds its two items; false without a
+    // popup. The presets' items are numbered from kMenuItemIdFirst in menu order
     // (see kMenuItemIdFirst); the numbers stay valid until the next build.
     // Presets past the menu capacity are left out, and an item that opens
     // the Preset Manager (kCmdPresetManager) says how many.
-    int buildPresetsMenu(HMENU popup);
+    bool buildPresetsMenu(HMENU popup);
     // A command of the last presets menu built. kCmdUpdatePreset: update of
     // the current preset, returns null. A preset item's number: that preset
     // is chosen (choosePreset). Anything else: null.
@@ -146,7 +153,11 @@ public:
     }
     // Add dialog owned by the editor window, then sort and save. Returns the
     // result of the save.
-    int addPresetFromEditor();
+    bool addPresetFromEditor();
+    // The fourteen current control values as a new text from
+    // allocatePresetText, asked of the editor window (kMsgGetPresetData);
+    // null when no editor answered. The caller owns the text.
+    char* requestEditorSettings() const;
 
     // --- Preset Manager (presets/preset_manager.cpp) -------------------------
 
@@ -165,10 +176,10 @@ public:
 
     // --- Name dialogs (presets/name_dialogs.cpp) -----------------------------
 
-    // Add dialog 504; its result is not used.
-    INT_PTR runAddDialog(HWND owner);
-    // Rename dialog 505 on the manager's selection; its result is not used.
-    INT_PTR runRenameDialog(HWND owner);
+    // Add dialog 504; what it added is in the list.
+    void runAddDialog(HWND owner);
+    // Rename dialog 505 on the manager's selection.
+    void runRenameDialog(HWND owner);
     // New-bank dialog 506: the entered name as a text from allocatePresetText
     // (the caller releases it with releasePresetText), or null on cancel.
     char* runNewBankDialog(HWND owner);
@@ -182,6 +193,7 @@ private:
     void reportSave(const PresetSaveResult& result, const char* path, bool exporting);
     HWND messageOwner() const { return managerWindow_ ? managerWindow_ : editorWindow_; }
 
+    PresetModel model_;
     Win32ProfileFile platformFiles_;
     ProfileFile* files_ = &platformFiles_;
     char caption_[256] = {};

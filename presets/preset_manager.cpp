@@ -46,7 +46,7 @@ PresetLibrary* libraryOf(HWND dialog) {
 }
 
 int ask(HWND owner, const PresetLibrary& library, const std::string& text, UINT buttons) {
-    return presetMessageBox(owner, text.c_str(), library.caption(), buttons | MB_ICONQUESTION);
+    return pluginMessageBox(owner, text.c_str(), library.caption(), buttons | MB_ICONQUESTION);
 }
 
 LPARAM itemData(HWND tree, HTREEITEM item) {
@@ -98,8 +98,8 @@ HIMAGELIST createImageList(HINSTANCE instance) {
 // dialog of that kind has succeeded yet.
 void initialFolder(const PresetLibrary& library, int successes, char (&folder)[MAX_PATH]) {
     folder[0] = '\0';
-    if (successes > 0 || library.libraryPath()[0] == '\0') return;
-    copyPresetText(folder, sizeof folder, library.libraryPath());
+    if (successes > 0 || library.model().libraryPath()[0] == '\0') return;
+    copyPresetText(folder, sizeof folder, library.model().libraryPath());
     char* slash = strrchr(folder, '\\');
     if (slash) *slash = '\0';
 }
@@ -131,7 +131,7 @@ bool runFileDialog(HWND owner, PresetLibrary& library, bool save, const char* ti
         return true;
     }
     if (CommDlgExtendedError() == CDERR_DIALOGFAILURE)
-        presetMessageBox(owner, "Unable to open file dialog.", library.caption(), MB_OK | MB_ICONERROR);
+        pluginMessageBox(owner, "Unable to open file dialog.", library.caption(), MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -139,15 +139,15 @@ bool runFileDialog(HWND owner, PresetLibrary& library, bool save, const char* ti
 // `restore`: put the untouched presets back afterwards.
 void leave(HWND dialog, PresetLibrary& library, INT_PTR result, bool save, bool restore) {
     SetPropA(dialog, kLeftProperty, (HANDLE)1);
-    if (save) library.saveLibrary(library.identity(), library.libraryPath());
+    if (save) library.saveLibraryFile();
     EndDialog(dialog, result);
-    if (restore && !GetPropA(dialog, kNoBackupProperty)) library.restoreBackup();
+    if (restore && !GetPropA(dialog, kNoBackupProperty)) library.model().restoreBackup();
 }
 
 // The close box, Escape and the system menu; also a double click (with the
 // preset's id as result). False when the user chose to stay.
 bool leaveAsking(HWND dialog, PresetLibrary& library, INT_PTR result) {
-    if (!library.modified()) {
+    if (!library.model().modified()) {
         leave(dialog, library, result, false, false);
         return true;
     }
@@ -172,7 +172,7 @@ std::string foldedBank(const char* bank) {
 }
 
 bool listEmpty(const PresetLibrary& library) {
-    return library.presets().empty();
+    return library.model().presets().empty();
 }
 
 // --- Commands -------------------------------------------------------------------
@@ -180,8 +180,8 @@ bool listEmpty(const PresetLibrary& library) {
 void importPresets(HWND dialog, PresetLibrary& library) {
     char path[kFileDialogPathSize] = {};
     if (!runFileDialog(dialog, library, false, "Import Preset(s)", path)) return;
-    if (!library.importFile(path)) return;
-    library.setModified();
+    if (!library.importAndReport(path)) return;
+    library.model().setModified();
     library.rebuildTree();
 }
 
@@ -191,7 +191,7 @@ void exportPresets(HWND dialog, PresetLibrary& library) {
     const char* title = nullptr;
     switch (selection.kind) {
     case PresetSelectionKind::Root:
-        proposal = library.displayName();
+        proposal = library.model().displayName();
         title = "Export all presets";
         break;
     case PresetSelectionKind::Bank:
@@ -199,7 +199,7 @@ void exportPresets(HWND dialog, PresetLibrary& library) {
         title = "Export preset bank";
         break;
     case PresetSelectionKind::Preset:
-        proposal = library.presetName(selection.presetId);
+        proposal = library.model().presetName(selection.presetId);
         title = "Export preset";
         break;
     case PresetSelectionKind::None:
@@ -209,64 +209,64 @@ void exportPresets(HWND dialog, PresetLibrary& library) {
     char path[kFileDialogPathSize] = {};
     copyPresetText(path, sizeof path, proposal);
     appendPresetText(path, sizeof path, ".ini");
-    PresetLibrary::sanitiseFileName(path);
+    PresetModel::sanitiseFileName(path);
     if (!runFileDialog(dialog, library, true, title, path)) return;
-    library.exportSelection(library.identity(), path, selection);
+    library.exportAndReport(library.model().identity(), path, selection);
 }
 
 void updatePreset(HWND dialog, PresetLibrary& library) {
     PresetSelection selection = library.treeSelection();
     if (selection.kind != PresetSelectionKind::Preset) return;
-    PresetRecord* record = library.findPreset(selection.presetId);
+    PresetRecord* record = library.model().findPreset(selection.presetId);
     if (!record) return;
-    std::string question = formatPresetText(
+    std::string question = formatText(
         "Would you like to update the stored parameters for\nthe \"%s\" preset with the current "
         "settings?",
         record->name);
     if (ask(dialog, library, question, MB_YESNO) != IDYES) return;
-    char* settings = nullptr;
-    SendMessageA(library.editorWindow(), kMsgGetPresetData, (WPARAM)&settings, 0);
+    char* settings = library.requestEditorSettings();
     if (!settings) return;  // no editor to answer: the stored settings stay
     // The version stays: a preset read from a file keeps its number.
     releasePresetText(record->data);
     record->data = settings;
     // A confirmed update is a change like any other: leaving asks to save it.
-    library.setModified();
+    library.model().setModified();
 }
 
 void deleteSelection(HWND dialog, PresetLibrary& library) {
     PresetSelection selection = library.treeSelection();
-    PresetList* list = &library.presets();
+    PresetModel& model = library.model();
+    PresetList* list = &model.presets();
     switch (selection.kind) {
     case PresetSelectionKind::Root: {
-        std::string question = formatPresetText(
-            "Are you sure you want to delete ALL the %s banks and presets?", library.displayName());
+        std::string question = formatText(
+            "Are you sure you want to delete ALL the %s banks and presets?", model.displayName());
         if (ask(dialog, library, question, MB_YESNO) != IDYES) break;
-        if (list->count() > 0) library.setModified();
+        if (list->count() > 0) model.setModified();
         for (int32_t i = list->count() - 1; i >= 0; --i) list->erase(i);
         library.rebuildTree();
         break;
     }
     case PresetSelectionKind::Bank: {
-        std::string question = formatPresetText(
+        std::string question = formatText(
             "Do you want to delete the %s preset bank \"%s\"?\nAll presets contained in this bank "
             "will be lost.",
-            library.displayName(), selection.bank);
+            model.displayName(), selection.bank);
         if (ask(dialog, library, question, MB_YESNO) != IDYES) break;
         for (int32_t i = list->count() - 1; i >= 0; --i)
             if (presetTextEqualFolded(list->at(i)->bank, selection.bank)) list->erase(i);
-        library.setModified();
+        model.setModified();
         library.rebuildTree();  // leaves the root selected
         break;
     }
     case PresetSelectionKind::Preset: {
         int32_t index = list->indexOfId(selection.presetId);
         if (index < 0) break;
-        std::string question = formatPresetText("Do you want to delete the %s preset \"%s\"?",
-                                                library.displayName(), list->at(index)->name);
+        std::string question = formatText("Do you want to delete the %s preset \"%s\"?",
+                                          model.displayName(), list->at(index)->name);
         if (ask(dialog, library, question, MB_YESNO) != IDYES) break;
         list->erase(index);
-        library.setModified();
+        model.setModified();
         HWND tree = library.treeWindow();
         HTREEITEM node = TreeView_GetSelection(tree);
         // With a next sibling only the node goes and the tree moves the
@@ -300,7 +300,7 @@ void appendMoveMenu(HMENU popup, const PresetLibrary& library, const PresetRecor
     std::unordered_set<std::string> offered;
     offered.insert(foldedBank(preset.bank));
     bool separated = false;
-    const PresetList* list = &library.presets();
+    const PresetList* list = &library.model().presets();
     const int32_t capacity = library.menuCapacity();
     for (int32_t i = 0; i < list->count() && (int32_t)banks.size() < capacity; ++i) {
         const PresetRecord* record = list->at(i);
@@ -332,7 +332,7 @@ void showContextMenu(HWND dialog, PresetLibrary& library) {
     library.applyEnableRules(popup);
     PresetSelection selection = library.treeSelection();
     PresetRecord* preset = selection.kind == PresetSelectionKind::Preset
-                               ? library.findPreset(selection.presetId)
+                               ? library.model().findPreset(selection.presetId)
                                : nullptr;
     std::vector<int32_t> banks;
     if (preset) appendMoveMenu(popup, library, *preset, banks);
@@ -355,18 +355,18 @@ void showContextMenu(HWND dialog, PresetLibrary& library) {
             if (!bank) return;
             // The list does not change while the dialog runs, but look the
             // record up again rather than trust a pointer across it.
-            preset = library.findPreset(id);
+            preset = library.model().findPreset(id);
             if (preset) copyPresetText(preset->bank, sizeof preset->bank, bank);
             releasePresetText(bank);
             if (!preset) return;
         } else {
-            const PresetRecord* target = library.findPreset(banks[(size_t)bankIndex]);
+            const PresetRecord* target = library.model().findPreset(banks[(size_t)bankIndex]);
             if (!target) return;
             memcpy(preset->bank, target->bank, sizeof preset->bank);
         }
         library.rebuildTree();
         library.selectPresetInTree(id);
-        library.setModified();
+        library.model().setModified();
         if (command == kCmdMoveToNewBank) SetFocus(library.treeWindow());
         return;
     }
@@ -405,12 +405,12 @@ void subclassTree(HWND tree) {
 
 void initManager(HWND dialog, PresetLibrary& library) {
     library.setManagerWindow(dialog);
-    if (!library.makeBackup()) {
+    if (!library.model().makeBackup()) {
         SetPropA(dialog, kNoBackupProperty, (HANDLE)1);
-        presetMessageBox(dialog, "Failed to create backup preset list, changes can not be cancelled!",
+        pluginMessageBox(dialog, "Failed to create backup preset list, changes can not be cancelled!",
                          library.caption(), MB_OK | MB_ICONERROR);
     }
-    SetWindowTextA(dialog, formatPresetText("%s Preset Manager", library.displayName()).c_str());
+    SetWindowTextA(dialog, formatText("%s Preset Manager", library.model().displayName()).c_str());
     // A shared icon belongs to the system; the window keeps it without a release.
     HICON small = (HICON)LoadImageA(library.instance(), MAKEINTRESOURCEA(IDI_PLUGIN), IMAGE_ICON,
                                     GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
@@ -424,7 +424,8 @@ void initManager(HWND dialog, PresetLibrary& library) {
         HIMAGELIST images = createImageList(library.instance());
         if (images) TreeView_SetImageList(library.treeWindow(), images, TVSIL_NORMAL);
         library.rebuildTree();
-        if (library.currentPresetId() >= 0) library.selectPresetInTree(library.currentPresetId());
+        const int32_t current = library.model().currentPresetId();
+        if (current >= 0) library.selectPresetInTree(current);
     }
     library.applyEnableRules();
     if (library.treeWindow()) SetFocus(library.treeWindow());
@@ -498,7 +499,7 @@ bool endPresetManager(PresetLibrary& library) {
     HWND dialog = library.managerWindow();
     if (!dialog) return false;
     // The user confirmed every change the live list holds: keep them.
-    leave(dialog, library, 0, library.modified(), false);
+    leave(dialog, library, 0, library.model().modified(), false);
     return true;
 }
 
@@ -508,7 +509,7 @@ int PresetLibrary::showPresetManager() {
     if (managerWindow_) return 0;
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    setModified(false);
+    model_.setModified(false);
     INT_PTR result = DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_PRESET_MANAGER), editorWindow_,
                                      managerDialogProc, (LPARAM)this);
     return result > 0 ? (int)result : 0;
@@ -545,8 +546,8 @@ INT_PTR CALLBACK PresetLibrary::managerDialogProc(HWND dialog, UINT message, WPA
     case WM_DESTROY: {
         // Destroyed along with its owner (the host's window went first):
         // keep the changes as Save would, since nobody can be asked now.
-        if (!GetPropA(dialog, kLeftProperty) && library->modified())
-            library->saveLibrary(library->identity(), library->libraryPath());
+        if (!GetPropA(dialog, kLeftProperty) && library->model().modified())
+            library->saveLibraryFile();
         RemovePropA(dialog, kLeftProperty);
         if (library->treeWindow()) {
             HIMAGELIST images = TreeView_SetImageList(library->treeWindow(), nullptr, TVSIL_NORMAL);
@@ -567,8 +568,8 @@ void PresetLibrary::rebuildTree() {
     HWND tree = treeWindow_;
     if (!tree) return;
     TreeView_DeleteAllItems(tree);
-    sortPresets();
-    std::string rootText = formatPresetText("Available %s presets", displayName());
+    model_.sortPresets();
+    std::string rootText = formatText("Available %s presets", model_.displayName());
     HTREEITEM root = insertNode(tree, TVI_ROOT, TVI_FIRST, rootText.c_str(), kRootItemTag,
                                 kImagePlugin, kImagePlugin);
     if (!root) return;
@@ -577,8 +578,8 @@ void PresetLibrary::rebuildTree() {
     // the last node made under the root saves the tree a walk to its end.
     std::unordered_map<std::string, HTREEITEM> banks;
     HTREEITEM last = TVI_LAST;
-    for (int32_t i = 0; i < presets().count(); ++i) {
-        const PresetRecord* record = presets().at(i);
+    for (int32_t i = 0; i < model_.presets().count(); ++i) {
+        const PresetRecord* record = model_.presets().at(i);
         if (record->bank[0] == '\0') {
             HTREEITEM node = insertNode(tree, root, last, record->name, (LPARAM)record->id, kImagePreset,
                                         kImagePreset);

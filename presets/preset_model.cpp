@@ -473,8 +473,11 @@ PresetModel::FileScan PresetModel::scanFile(ProfileFile& files, const char* path
 
 // --- Files: reading -------------------------------------------------------------------
 
-int PresetModel::readFile(ProfileFile& files, const char* path, PresetImportQuestion* question) {
+PresetReadResult PresetModel::readFile(ProfileFile& files, const char* path,
+                                       PresetImportQuestion* question) {
     const FileScan scan = scanFile(files, path);
+    PresetReadResult result;
+    result.unreadable = (int)scan.unreadable.size();
     for (const StoredPreset& stored : scan.presets) {
         // Out of memory drops only this record; reading goes on.
         PresetRecord* record = createPresetRecord();
@@ -491,9 +494,12 @@ int PresetModel::readFile(ProfileFile& files, const char* path, PresetImportQues
             destroyPresetRecord(record);
             continue;
         }
-        if (!appendWithNewId(record)) destroyPresetRecord(record);
+        if (appendWithNewId(record))
+            ++result.read;
+        else
+            destroyPresetRecord(record);
     }
-    return (int)scan.unreadable.size();
+    return result;
 }
 
 PresetLoadResult PresetModel::loadLibrary(ProfileFile& files, const char* identity,
@@ -519,7 +525,7 @@ PresetLoadResult PresetModel::loadLibrary(ProfileFile& files, const char* identi
         return result;
     }
     result.outcome = PresetLoadResult::Outcome::Loaded;
-    result.unreadable = readFile(files, libraryPath_);
+    result.unreadable = readFile(files, libraryPath_).unreadable;
     sortPresets();
     rememberStored(*live_);
     lastSaveStamp_ = scan.saveStamp;
@@ -538,13 +544,19 @@ PresetLoadResult PresetModel::loadLibrary(ProfileFile& files, const char* identi
 
 PresetImportResult PresetModel::importFile(ProfileFile& files, const char* path,
                                            PresetImportQuestion& question) {
-    if (!path || !path[0] || !identity_[0]) return PresetImportResult::Refused;
+    PresetImportResult result;
+    if (!path || !path[0] || !identity_[0]) return result;
     char identity[kIdentityReadSize];
     files.readString(path, kPluginSection, "CLSID", identity, sizeof identity);
-    if (!identity[0]) return PresetImportResult::NoPresetData;
-    if (!presetTextEqualFolded(identity, identity_)) return PresetImportResult::Foreign;
-    readFile(files, path, &question);
-    return PresetImportResult::Imported;
+    if (!identity[0]) {
+        result.outcome = PresetImportResult::Outcome::NoPresetData;
+    } else if (!presetTextEqualFolded(identity, identity_)) {
+        result.outcome = PresetImportResult::Outcome::Foreign;
+    } else {
+        result.outcome = PresetImportResult::Outcome::Imported;
+        result.presets = readFile(files, path, &question);
+    }
+    return result;
 }
 
 // --- Files: keeping what another editor or an older build left ---------------------------

@@ -209,12 +209,22 @@ struct PresetSaveResult {
     bool ok() const { return status == Status::Saved || status == Status::NothingToDo; }
 };
 
+// What reading a file's preset sections did.
+struct PresetReadResult {
+    int read = 0;        // presets appended to the live list
+    int unreadable = 0;  // preset sections that could not be read
+};
+
 // What an import did.
-enum class PresetImportResult {
-    Imported,
-    Refused,       // no path or no identity: refused without a word
-    NoPresetData,  // no "CLSID" in the file
-    Foreign,       // "CLSID" of another plug-in
+struct PresetImportResult {
+    enum class Outcome {
+        Imported,
+        Refused,       // no path or no identity: refused without a word
+        NoPresetData,  // no "CLSID" in the file
+        Foreign,       // "CLSID" of another plug-in
+    };
+    Outcome outcome = Outcome::Refused;
+    PresetReadResult presets;  // Imported: what was read
 };
 
 class PresetModel {
@@ -276,9 +286,9 @@ public:
     PresetLoadResult loadLibrary(ProfileFile& files, const char* identity, const char* path);
     // Appends the presets of every complete preset section of the file, in
     // the order of their numbers. With a question (import mode) a duplicate
-    // is appended only when it says so. Returns the number of preset sections
-    // that could not be read.
-    int readFile(ProfileFile& files, const char* path, PresetImportQuestion* question = nullptr);
+    // is appended only when it says so.
+    PresetReadResult readFile(ProfileFile& files, const char* path,
+                              PresetImportQuestion* question = nullptr);
     // Identity check, then readFile in import mode.
     PresetImportResult importFile(ProfileFile& files, const char* path,
                                   PresetImportQuestion& question);

@@ -12,15 +12,17 @@
 #include "presets/preset_dialogs.h"
 #include "presets/preset_library.h"
 
-int PresetLibrary::buildPresetsMenu(HMENU popup) {
+bool PresetLibrary::buildPresetsMenu(HMENU popup) {
     menuPresets_.clear();
-    if (!popup) return 0;
-    const char* currentName = currentPresetId() >= 0 ? presetName(currentPresetId()) : nullptr;
+    if (!popup) return false;
+    const PresetList& presets = model_.presets();
+    const int32_t current = model_.currentPresetId();
+    const char* currentName = current >= 0 ? model_.presetName(current) : nullptr;
     if (currentName) {
-        std::string text = formatPresetText("Update Preset: %s...", presetMenuText(currentName).c_str());
+        std::string text = formatText("Update Preset: %s...", presetMenuText(currentName).c_str());
         InsertMenuA(popup, 1, MF_BYPOSITION | MF_STRING, kCmdUpdatePreset, text.c_str());
     }
-    if (presets().empty()) return 1;
+    if (presets.empty()) return true;
 
     AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
     // The submenus made here, by their exact text (the "&" doubled). Only
@@ -28,10 +30,10 @@ int PresetLibrary::buildPresetsMenu(HMENU popup) {
     // still gets a submenu of its own.
     std::unordered_map<std::string, HMENU> submenus;
     const int32_t capacity = menuCapacity_;
-    menuPresets_.reserve((size_t)std::min(presets().count(), capacity));
+    menuPresets_.reserve((size_t)std::min(presets.count(), capacity));
     int32_t shown = 0;
-    for (int32_t i = 0; i < presets().count() && (int32_t)menuPresets_.size() < capacity; ++i) {
-        const PresetRecord* record = presets().at(i);
+    for (int32_t i = 0; i < presets.count() && (int32_t)menuPresets_.size() < capacity; ++i) {
+        const PresetRecord* record = presets.at(i);
         const UINT number = (UINT)(kMenuItemIdFirst + (int)menuPresets_.size());
         const std::string name = presetMenuText(record->name);
         HMENU holder = popup;
@@ -56,19 +58,19 @@ int PresetLibrary::buildPresetsMenu(HMENU popup) {
         }
         menuPresets_.push_back(record->id);
         ++shown;
-        if (record->id == currentPresetId())
+        if (record->id == current)
             CheckMenuRadioItem(holder, number, number, number, MF_BYCOMMAND);
     }
     // What the menu could not hold is one click away in the Preset Manager.
-    const int32_t left = presets().count() - shown;
+    const int32_t left = presets.count() - shown;
     if (left > 0) {
         AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-        const std::string more = formatPresetText(
+        const std::string more = formatText(
             left == 1 ? "One more preset in the Preset Manager..." : "%d more presets in the Preset Manager...",
             (int)left);
         AppendMenuA(popup, MF_STRING, kCmdPresetManager, more.c_str());
     }
-    return 1;
+    return true;
 }
 
 int32_t PresetLibrary::presetOfMenuItem(int command) const {
@@ -79,25 +81,24 @@ int32_t PresetLibrary::presetOfMenuItem(int command) const {
 
 const char* PresetLibrary::handlePresetCommand(int command, int32_t* version) {
     if (command == kCmdUpdatePreset) {
-        PresetRecord* record = findPreset(currentPresetId());
+        PresetRecord* record = model_.findPreset(model_.currentPresetId());
         if (!record) return nullptr;
-        std::string question = formatPresetText(
+        std::string question = formatText(
             "Would you like to update the stored parameters for\nthe \"%s\" preset with the "
             "current settings?",
             record->name);
-        if (presetMessageBox(editorWindow(), question.c_str(), caption(), MB_YESNO | MB_ICONQUESTION) !=
+        if (pluginMessageBox(editorWindow(), question.c_str(), caption(), MB_YESNO | MB_ICONQUESTION) !=
             IDYES)
             return nullptr;
         // An editor window that has gone meanwhile answers nothing: the
         // stored settings stay rather than leave the preset without any.
-        char* settings = nullptr;
-        SendMessageA(editorWindow(), kMsgGetPresetData, (WPARAM)&settings, 0);
+        char* settings = requestEditorSettings();
         if (!settings) return nullptr;
         releasePresetText(record->data);
         record->data = settings;
         record->version = 3;
-        sortPresets();
-        saveLibrary(identity(), libraryPath());
+        model_.sortPresets();
+        saveLibraryFile();
         return nullptr;
     }
     const int32_t id = presetOfMenuItem(command);
@@ -105,15 +106,15 @@ const char* PresetLibrary::handlePresetCommand(int command, int32_t* version) {
 }
 
 const char* PresetLibrary::choosePreset(int32_t id, int32_t* version) {
-    PresetRecord* record = findPreset(id);
+    PresetRecord* record = model_.findPreset(id);
     if (!record) return nullptr;
-    setCurrentPresetId(record->id);
+    model_.setCurrentPresetId(record->id);
     if (version) *version = record->version;
     return record->data;
 }
 
-int PresetLibrary::addPresetFromEditor() {
+bool PresetLibrary::addPresetFromEditor() {
     runAddDialog(editorWindow());
-    sortPresets();
-    return saveLibrary(identity(), libraryPath());
+    model_.sortPresets();
+    return saveLibraryFile();
 }

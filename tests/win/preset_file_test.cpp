@@ -33,12 +33,12 @@ protected:
     static void add(PresetLibrary& library, const char* name, const char* bank, const char* data,
                     int32_t version = 3) {
         PresetRecord* record = makePresetRecord(name, bank, data, version);
-        record->id = library.highestPresetId() + 1;
-        ASSERT_TRUE(library.presets().append(record));
+        record->id = library.model().highestPresetId() + 1;
+        ASSERT_TRUE(library.model().presets().append(record));
     }
 
     static void setIdentity(PresetLibrary& library, const char* identity) {
-        library.setIdentity(identity);
+        library.model().setIdentity(identity);
     }
 
     PresetTempFolder folder;
@@ -58,8 +58,8 @@ void referenceSave(const std::string& path, const PresetLibrary& library) {
     WritePrivateProfileStringA("Plug-in", "PluginName", "ru:Zevu", file);
     WritePrivateProfileStringA("Plug-in", "CLSID", kPresetIdentity, file);
     WritePrivateProfileStringA("Plug-in", "DefaultPreset", "1", file);
-    for (int32_t i = 0; i < library.presets().count(); ++i) {
-        const PresetRecord* r = library.presets().at(i);
+    for (int32_t i = 0; i < library.model().presets().count(); ++i) {
+        const PresetRecord* r = library.model().presets().at(i);
         snprintf(section, sizeof section, "Preset%d", i + 1);
         snprintf(value, sizeof value, "%d", r->version);
         WritePrivateProfileStringA(section, "Version", value, file);
@@ -81,12 +81,12 @@ TEST_F(PresetFileTest, WorkedExampleIsWrittenKeyByKeyAndReadsBack) {
     add(library, "Vocal", "", kVocalData);
     add(library, "Snare", "Drums", kSnareData);
     add(library, "Kick", "Drums", kKickData);
-    library.sortPresets();
+    library.model().sortPresets();
 
     const std::string path = folder.file("roRazuROZ.ini");
     ASSERT_TRUE(writeFileBytes(path, kOlderFile));
     PresetMessageRecorder recorder;
-    EXPECT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_TRUE(library.saveAndReport(kPresetIdentity, path.c_str()));
     EXPECT_TRUE(recorder.messages.empty());
 
     struct Key {
@@ -122,16 +122,16 @@ TEST_F(PresetFileTest, WorkedExampleIsWrittenKeyByKeyAndReadsBack) {
 
     // Read back: a fresh library sees the same three presets, ids in file order.
     PresetLibrary again = makeLibrary();
-    again.readFile(path.c_str(), false);
-    ASSERT_EQ(3, again.presets().count());
-    const PresetRecord* kick = again.presets().at(0);
+    again.model().readFile(again.files(), path.c_str());
+    ASSERT_EQ(3, again.model().presets().count());
+    const PresetRecord* kick = again.model().presets().at(0);
     EXPECT_STREQ("Kick", kick->name);
     EXPECT_STREQ("Drums", kick->bank);
     EXPECT_STREQ(kKickData, kick->data);
     EXPECT_EQ(3, kick->version);
     EXPECT_EQ(3501, kick->id);
-    EXPECT_STREQ("", again.presets().at(2)->bank);
-    EXPECT_EQ(3503, again.presets().at(2)->id);
+    EXPECT_STREQ("", again.model().presets().at(2)->bank);
+    EXPECT_EQ(3503, again.model().presets().at(2)->id);
 
     // No temporary file is left beside the library.
     int files = 0;
@@ -150,7 +150,7 @@ TEST_F(PresetFileTest, SaveIntoNewFileMatchesInPlaceWriting) {
     add(library, "Name = with; odd [chars]", "", kVocalData, 7);
     const std::string path = folder.file("new.ini");
     const std::string reference = folder.file("reference.ini");
-    EXPECT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_TRUE(library.saveAndReport(kPresetIdentity, path.c_str()));
     referenceSave(reference, library);
     EXPECT_EQ(readFileBytes(reference), readFileBytes(path));
     EXPECT_FALSE(readFileBytes(path).empty());
@@ -201,10 +201,10 @@ TEST_F(PresetFileTest, ReadingTakesEveryCompleteSection) {
         const std::string path = folder.file("read.ini");
         ASSERT_TRUE(writeFileBytes(path, c.content));
         PresetLibrary library = makeLibrary();
-        EXPECT_EQ((int)c.presets.size(), library.readFile(path.c_str(), false)) << c.what;
+        EXPECT_EQ((int)c.presets.size(), library.model().readFile(library.files(), path.c_str()).read) << c.what;
         std::vector<std::string> got;
-        for (int32_t i = 0; i < library.presets().count(); ++i) {
-            const PresetRecord* r = library.presets().at(i);
+        for (int32_t i = 0; i < library.model().presets().count(); ++i) {
+            const PresetRecord* r = library.model().presets().at(i);
             got.push_back(std::to_string(r->version) + "|" +
                           (r->bank[0] ? std::string(r->bank) + "/" : std::string()) + r->name +
                           "|" + r->data);
@@ -212,8 +212,8 @@ TEST_F(PresetFileTest, ReadingTakesEveryCompleteSection) {
         EXPECT_EQ(c.presets, got) << c.what;
     }
     PresetLibrary library = makeLibrary();
-    EXPECT_EQ(0, library.readFile(folder.file("missing.ini").c_str(), false));
-    EXPECT_EQ(0, library.presets().count());
+    EXPECT_EQ(0, library.model().readFile(library.files(), folder.file("missing.ini").c_str()).read);
+    EXPECT_EQ(0, library.model().presets().count());
 }
 
 TEST_F(PresetFileTest, VersionIsCarriedUnchanged) {
@@ -221,8 +221,8 @@ TEST_F(PresetFileTest, VersionIsCarriedUnchanged) {
     ASSERT_TRUE(writeFileBytes(path, "[Preset1]\r\nVersion=abc\r\nName=a\r\nBank=\r\nData=1\r\n"
                                      "[Preset2]\r\nVersion=17\r\nName=b\r\nBank=\r\nData=2\r\n"));
     PresetLibrary library = makeLibrary();
-    library.readFile(path.c_str(), false);
-    ASSERT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    library.model().readFile(library.files(), path.c_str());
+    ASSERT_TRUE(library.saveAndReport(kPresetIdentity, path.c_str()));
     EXPECT_EQ("0", profileValue(path, "Preset1", "Version"));
     EXPECT_EQ("17", profileValue(path, "Preset2", "Version"));
 }
@@ -235,11 +235,11 @@ TEST_F(PresetFileTest, SaveReplacesEveryPresetSectionGapsIncluded) {
     PresetLibrary library = makeLibrary();
     add(library, "a", "", "1");
     add(library, "b", "", "2");
-    EXPECT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_TRUE(library.saveAndReport(kPresetIdentity, path.c_str()));
     EXPECT_EQ("<missing>", profileValue(path, "Preset4", "Name"));
     PresetLibrary again = makeLibrary();
-    again.readFile(path.c_str(), false);
-    EXPECT_EQ((std::vector<std::string>{"a", "b"}), livePresetOrder(again));
+    again.model().readFile(again.files(), path.c_str());
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), livePresetOrder(again.model()));
 }
 
 TEST_F(PresetFileTest, SavingZeroPresetsLeavesPluginSectionOnly) {
@@ -248,7 +248,7 @@ TEST_F(PresetFileTest, SavingZeroPresetsLeavesPluginSectionOnly) {
                                      "[Preset1]\r\nVersion=3\r\nName=a\r\nBank=\r\nData=1\r\n"
                                      "[Preset2]\r\nVersion=3\r\nName=b\r\nBank=\r\nData=2\r\n"));
     PresetLibrary library = makeLibrary();
-    EXPECT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    EXPECT_TRUE(library.saveAndReport(kPresetIdentity, path.c_str()));
     EXPECT_EQ("<missing>", profileValue(path, "Preset1", "Version"));
     EXPECT_EQ("<missing>", profileValue(path, "Preset2", "Name"));
     EXPECT_EQ("ru:Zevu", profileValue(path, "Plug-in", "PluginName"));
@@ -273,8 +273,8 @@ TEST_F(PresetFileTest, UnstorableRecordIsToldAndDropsOnlyItself) {
     add(library, "d", "", "4");
     const std::string path = folder.file("drop.ini");
     PresetMessageRecorder recorder;
-    EXPECT_EQ(0, library.saveLibrary(kPresetIdentity, path.c_str()));
-    EXPECT_EQ(7, library.presets().count());  // all stay in memory
+    EXPECT_FALSE(library.saveAndReport(kPresetIdentity, path.c_str()));
+    EXPECT_EQ(7, library.model().presets().count());  // all stay in memory
     ASSERT_EQ(1u, recorder.messages.size());
     const std::string& text = recorder.messages[0].text;
     for (const char* name : {"\"no data\"", "\"broken data\"", "\"KEY_NOT_FOUND\"", "\"reserved bank\"",
@@ -283,8 +283,8 @@ TEST_F(PresetFileTest, UnstorableRecordIsToldAndDropsOnlyItself) {
     EXPECT_NE(std::string::npos, text.find("\"" + path + "\"")) << text;
     EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), recorder.messages[0].type);
     PresetLibrary again = makeLibrary();
-    again.readFile(path.c_str(), false);
-    EXPECT_EQ((std::vector<std::string>{"a", "d"}), livePresetOrder(again));
+    again.model().readFile(again.files(), path.c_str());
+    EXPECT_EQ((std::vector<std::string>{"a", "d"}), livePresetOrder(again.model()));
 }
 
 // The rule for a name the file cannot hold is what the profile functions
@@ -317,14 +317,14 @@ TEST_F(PresetFileTest, RefusedNamesAreTheOnesThatReadBackAsMissing) {
     add(library, "c", "", "4");
     const std::string saved = folder.file("quoted.ini");
     PresetMessageRecorder recorder;
-    EXPECT_EQ(0, library.saveLibrary(kPresetIdentity, saved.c_str()));
+    EXPECT_FALSE(library.saveAndReport(kPresetIdentity, saved.c_str()));
     ASSERT_EQ(1u, recorder.messages.size());
     EXPECT_NE(std::string::npos, recorder.messages[0].text.find("\" \"KEY_NOT_FOUND\" \""))
         << recorder.messages[0].text;
     EXPECT_NE(std::string::npos, recorder.messages[0].text.find("\"b\"")) << recorder.messages[0].text;
     PresetLibrary again = makeLibrary();
-    again.readFile(saved.c_str(), false);
-    EXPECT_EQ((std::vector<std::string>{"a", "c"}), livePresetOrder(again));
+    again.model().readFile(again.files(), saved.c_str());
+    EXPECT_EQ((std::vector<std::string>{"a", "c"}), livePresetOrder(again.model()));
 }
 
 // Exporting a preset named "KEY_NOT_FOUND" alone writes nothing and says
@@ -335,10 +335,10 @@ TEST_F(PresetFileTest, ExportOfAnUnstorablePresetIsRefusedWithItsName) {
     add(library, "Fine", "Bank", "2");
     PresetSelection preset;
     preset.kind = PresetSelectionKind::Preset;
-    preset.presetId = library.presets().at(0)->id;
+    preset.presetId = library.model().presets().at(0)->id;
     const std::string path = folder.file("KEY_NOT_FOUND.ini");
     PresetMessageRecorder recorder;
-    EXPECT_EQ(0, library.exportSelection(kPresetIdentity, path.c_str(), preset));
+    EXPECT_FALSE(library.exportAndReport(kPresetIdentity, path.c_str(), preset));
     EXPECT_FALSE(fileExists(path));
     ASSERT_EQ(1u, recorder.messages.size());
     EXPECT_NE(std::string::npos, recorder.messages[0].text.find("could not be exported")) << recorder.messages[0].text;
@@ -349,7 +349,7 @@ TEST_F(PresetFileTest, ExportOfAnUnstorablePresetIsRefusedWithItsName) {
     PresetSelection bank;
     bank.kind = PresetSelectionKind::Bank;
     strcpy(bank.bank, "Bank");
-    EXPECT_EQ(0, library.exportSelection(kPresetIdentity, path.c_str(), bank));
+    EXPECT_FALSE(library.exportAndReport(kPresetIdentity, path.c_str(), bank));
     EXPECT_EQ("Fine", profileValue(path, "Preset1", "Name"));
     EXPECT_EQ("<missing>", profileValue(path, "Preset2", "Name"));
     ASSERT_EQ(2u, recorder.messages.size());
@@ -363,17 +363,17 @@ TEST_F(PresetFileTest, RoundTripSaveThenLoadKeepsEveryField) {
     add(library, "Voice=over; #1", "Spoken [word]", kVocalData, 12345);
     add(library, std::string(127, 'x').c_str(), std::string(127, 'y').c_str(), kKickData, -1);
     add(library, "Top", "", "", 3);  // empty data is stored and read as empty
-    library.sortPresets();
+    library.model().sortPresets();
     const std::string path = folder.file("roundtrip.ini");
-    ASSERT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    ASSERT_TRUE(library.saveAndReport(kPresetIdentity, path.c_str()));
 
     PresetLibrary again = makeLibrary();
-    again.readFile(path.c_str(), false);
-    again.sortPresets();
-    ASSERT_EQ(library.presets().count(), again.presets().count());
-    for (int32_t i = 0; i < library.presets().count(); ++i) {
-        const PresetRecord* a = library.presets().at(i);
-        const PresetRecord* b = again.presets().at(i);
+    again.model().readFile(again.files(), path.c_str());
+    again.model().sortPresets();
+    ASSERT_EQ(library.model().presets().count(), again.model().presets().count());
+    for (int32_t i = 0; i < library.model().presets().count(); ++i) {
+        const PresetRecord* a = library.model().presets().at(i);
+        const PresetRecord* b = again.model().presets().at(i);
         EXPECT_EQ(a->version, b->version) << i;
         EXPECT_STREQ(a->name, b->name) << i;
         EXPECT_STREQ(a->bank, b->bank) << i;
@@ -382,7 +382,7 @@ TEST_F(PresetFileTest, RoundTripSaveThenLoadKeepsEveryField) {
     }
     // Saved again unchanged, the file stays byte for byte the same.
     const std::string before = readFileBytes(path);
-    again.saveLibrary(kPresetIdentity, path.c_str());
+    again.saveAndReport(kPresetIdentity, path.c_str());
     EXPECT_EQ(before, readFileBytes(path));
 }
 
@@ -399,29 +399,29 @@ TEST_F(PresetFileTest, QuotedAndBlankNamesReadBackAsTyped) {
     };
     PresetLibrary library = makeLibrary();
     for (const auto& p : presets) add(library, p.first.c_str(), p.second.c_str(), kKickData);
-    library.sortPresets();
-    const std::vector<std::string> expected = livePresetOrder(library);
+    library.model().sortPresets();
+    const std::vector<std::string> expected = livePresetOrder(library.model());
     const std::string path = folder.file("quoted.ini");
     PresetMessageRecorder recorder;
-    ASSERT_EQ(1, library.saveLibrary(kPresetIdentity, path.c_str()));
+    ASSERT_TRUE(library.saveAndReport(kPresetIdentity, path.c_str()));
     EXPECT_TRUE(recorder.messages.empty());
 
-    for (int32_t i = 0; i < library.presets().count(); ++i) {
+    for (int32_t i = 0; i < library.model().presets().count(); ++i) {
         const std::string section = "Preset" + std::to_string(i + 1);
-        EXPECT_EQ(library.presets().at(i)->name, profileValue(path, section.c_str(), "Name"));
-        EXPECT_EQ(library.presets().at(i)->bank, profileValue(path, section.c_str(), "Bank"));
+        EXPECT_EQ(library.model().presets().at(i)->name, profileValue(path, section.c_str(), "Name"));
+        EXPECT_EQ(library.model().presets().at(i)->bank, profileValue(path, section.c_str(), "Bank"));
     }
     // Names that need nothing are written as they are.
     EXPECT_NE(std::string::npos, readFileBytes(path).find("Name=Kick\r\n"));
     EXPECT_NE(std::string::npos, readFileBytes(path).find("Name=\"\"Lead\"\"\r\n"));
 
     PresetLibrary again = makeLibrary();
-    again.readFile(path.c_str(), false);
-    again.sortPresets();
-    EXPECT_EQ(expected, livePresetOrder(again));
+    again.model().readFile(again.files(), path.c_str());
+    again.model().sortPresets();
+    EXPECT_EQ(expected, livePresetOrder(again.model()));
     // Saved again, nothing changes: the file stays byte for byte the same.
     const std::string before = readFileBytes(path);
-    ASSERT_EQ(1, again.saveLibrary(kPresetIdentity, path.c_str()));
+    ASSERT_TRUE(again.saveAndReport(kPresetIdentity, path.c_str()));
     EXPECT_EQ(before, readFileBytes(path));
 
     // Exported (a bank, one preset, everything) and imported again.
@@ -431,35 +431,36 @@ TEST_F(PresetFileTest, QuotedAndBlankNamesReadBackAsTyped) {
     strcpy(bank.bank, " Keys ");
     PresetSelection one;
     one.kind = PresetSelectionKind::Preset;
-    for (int32_t i = 0; i < again.presets().count(); ++i)
-        if (strcmp(again.presets().at(i)->name, "\"Lead\"") == 0) one.presetId = again.presets().at(i)->id;
+    for (int32_t i = 0; i < again.model().presets().count(); ++i)
+        if (strcmp(again.model().presets().at(i)->name, "\"Lead\"") == 0)
+            one.presetId = again.model().presets().at(i)->id;
     ASSERT_NE(-1, one.presetId);
     PresetSelection all;
     all.kind = PresetSelectionKind::Root;
     for (const PresetSelection* selection : {&bank, &one, &all}) {
         const std::string exported = folder.file("exported.ini");
         DeleteFileA(exported.c_str());
-        ASSERT_EQ(1, again.exportSelection(kPresetIdentity, exported.c_str(), *selection));
+        ASSERT_TRUE(again.exportAndReport(kPresetIdentity, exported.c_str(), *selection));
         PresetLibrary importer = makeLibrary();
         setIdentity(importer, kPresetIdentity);
-        ASSERT_EQ(1, importer.importFile(exported.c_str()));
-        importer.sortPresets();
+        ASSERT_TRUE(importer.importAndReport(exported.c_str()));
+        importer.model().sortPresets();
         std::vector<std::string> wanted;
-        for (int32_t i = 0; i < again.presets().count(); ++i) {
-            const PresetRecord* r = again.presets().at(i);
+        for (int32_t i = 0; i < again.model().presets().count(); ++i) {
+            const PresetRecord* r = again.model().presets().at(i);
             if ((selection->kind == PresetSelectionKind::Bank && strcmp(r->bank, " Keys ") == 0) ||
                 (selection->kind == PresetSelectionKind::Preset && r->id == one.presetId) ||
                 selection->kind == PresetSelectionKind::Root)
                 wanted.push_back(r->bank[0] ? std::string(r->bank) + "/" + r->name : r->name);
         }
-        EXPECT_EQ(wanted, livePresetOrder(importer)) << (int)selection->kind;
+        EXPECT_EQ(wanted, livePresetOrder(importer.model())) << (int)selection->kind;
     }
 
     // The presets menu shows them as typed.
     HMENU popup = CreatePopupMenu();
     AppendMenuA(popup, MF_STRING, 1, "Add");
     AppendMenuA(popup, MF_STRING, 2, "Manager");
-    ASSERT_EQ(1, again.buildPresetsMenu(popup));
+    ASSERT_TRUE(again.buildPresetsMenu(popup));
     std::vector<std::string> shown;
     for (int i = 3; i < GetMenuItemCount(popup); ++i) {
         char text[300] = {};
@@ -493,20 +494,20 @@ TEST_F(PresetFileTest, ImportChecksIdentity) {
     struct Case {
         std::string path;
         bool identitySet;
-        int result;
+        bool imported;
         const char* message;  // null: none
         int presets;
     };
     const Case cases[] = {
-        {"", true, 0, nullptr, 0},
-        {lowerCase, false, 0, nullptr, 0},
-        {folder.file("missing.ini"), true, 0,
+        {"", true, false, nullptr, 0},
+        {lowerCase, false, false, nullptr, 0},
+        {folder.file("missing.ini"), true, false,
          "The file you selected does not contain Halvorix Corvane:qv plug-in preset data.", 0},
-        {noIdentity, true, 0,
+        {noIdentity, true, false,
          "The file you selected does not contain Halvorix Corvane:qv plug-in preset data.", 0},
-        {foreign, true, 0,
+        {foreign, true, false,
          "The preset file you are trying to import does not contain data for this plug-in.", 0},
-        {lowerCase, true, 1, nullptr, 1},
+        {lowerCase, true, true, nullptr, 1},
     };
     PresetFakeEditor manager;  // any window stands for the Preset Manager
     for (const Case& c : cases) {
@@ -514,8 +515,8 @@ TEST_F(PresetFileTest, ImportChecksIdentity) {
         if (c.identitySet) setIdentity(library, kPresetIdentity);
         library.setManagerWindow(manager.window());
         PresetMessageRecorder recorder;
-        EXPECT_EQ(c.result, library.importFile(c.path.c_str())) << c.path;
-        EXPECT_EQ(c.presets, library.presets().count()) << c.path;
+        EXPECT_EQ(c.imported, library.importAndReport(c.path.c_str())) << c.path;
+        EXPECT_EQ(c.presets, library.model().presets().count()) << c.path;
         if (!c.message) {
             EXPECT_TRUE(recorder.messages.empty()) << c.path;
             continue;
@@ -546,7 +547,7 @@ TEST_F(PresetFileTest, ImportAsksAboutDuplicates) {
         add(library, "Kick", "Drums", kKickData);
         PresetMessageRecorder recorder;
         recorder.defaultAnswer = answer;
-        EXPECT_EQ(1, library.importFile(path.c_str()));
+        EXPECT_TRUE(library.importAndReport(path.c_str()));
         ASSERT_EQ(2u, recorder.messages.size());
         EXPECT_EQ("The preset \"KICK\" you are importing already exists in the ru:Zevu preset list.\n"
                   "Do you want to add it anyway?",
@@ -559,11 +560,11 @@ TEST_F(PresetFileTest, ImportAsksAboutDuplicates) {
         EXPECT_EQ("ru:Zevu Preset Manager", recorder.messages[0].caption);
         if (answer == IDYES) {
             EXPECT_EQ((std::vector<std::string>{"Drums/Kick", "drums/KICK", "Drums/Kick", "DRUMS/kick"}),
-                      livePresetOrder(library));
-            EXPECT_EQ(3504, library.presets().at(3)->id);
+                      livePresetOrder(library.model()));
+            EXPECT_EQ(3504, library.model().presets().at(3)->id);
         } else {
-            EXPECT_EQ((std::vector<std::string>{"Drums/Kick", "Drums/Kick"}), livePresetOrder(library));
-            EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,21", library.presets().at(1)->data);
+            EXPECT_EQ((std::vector<std::string>{"Drums/Kick", "Drums/Kick"}), livePresetOrder(library.model()));
+            EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,21", library.model().presets().at(1)->data);
         }
     }
 
@@ -576,9 +577,61 @@ TEST_F(PresetFileTest, ImportAsksAboutDuplicates) {
     add(library, longName.c_str(), "", "1");
     PresetMessageRecorder recorder;
     recorder.defaultAnswer = IDNO;
-    library.importFile(path.c_str());
+    library.importAndReport(path.c_str());
     ASSERT_EQ(1u, recorder.messages.size());
     EXPECT_NE(std::string::npos, recorder.messages[0].text.find("\"" + longName + "\""));
+}
+
+// The model's records say what a read and an import did: presets appended
+// (a refused duplicate is not), sections that could not be read, and why a
+// file was refused.
+TEST_F(PresetFileTest, ReadAndImportRecordsCountWhatWasRead) {
+    struct Answer : PresetImportQuestion {
+        bool yes = false;
+        bool addDuplicate(const PresetRecord&) override { return yes; }
+    };
+    const std::string path = folder.file("counted.ini");
+    const std::string sections =
+        std::string("[Preset1]\r\nVersion=1\r\nName=kick\r\nBank=drums\r\nData=") + kKickData +
+        "\r\n[Preset2]\r\nVersion=1\r\nName=Snare\r\nBank=Drums\r\nData=" + kSnareData +
+        "\r\n[Preset3]\r\nVersion=1\r\nName=Cut\r\nBank=Drums\r\n";  // no Data: unreadable
+    struct Case {
+        const char* what;
+        const char* clsid;  // null: no "Plug-in" section
+        bool yes;
+        PresetImportResult::Outcome outcome;
+        int read, unreadable;
+    };
+    const Case cases[] = {
+        {"duplicate refused", kPresetIdentity, false, PresetImportResult::Outcome::Imported, 1, 1},
+        {"duplicate added", kPresetIdentity, true, PresetImportResult::Outcome::Imported, 2, 1},
+        {"another plug-in", "{other}", true, PresetImportResult::Outcome::Foreign, 0, 0},
+        {"no identity", nullptr, true, PresetImportResult::Outcome::NoPresetData, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeFileBytes(
+            path, (c.clsid ? std::string("[Plug-in]\r\nCLSID=") + c.clsid + "\r\n" : std::string()) +
+                      sections));
+        PresetModel model(kPresetDisplayName);
+        model.setIdentity(kPresetIdentity);
+        PresetRecord* kick = makePresetRecord("Kick", "Drums", kKickData, 3);
+        ASSERT_TRUE(model.appendWithNewId(kick));
+        Answer answer;
+        answer.yes = c.yes;
+        Win32ProfileFile files;
+        const PresetImportResult result = model.importFile(files, path.c_str(), answer);
+        EXPECT_EQ(c.outcome, result.outcome) << c.what;
+        EXPECT_EQ(c.read, result.presets.read) << c.what;
+        EXPECT_EQ(c.unreadable, result.presets.unreadable) << c.what;
+        EXPECT_EQ(1 + c.read, model.presets().count()) << c.what;
+    }
+    // A plain read asks nothing and appends every readable preset.
+    PresetModel model(kPresetDisplayName);
+    Win32ProfileFile files;
+    const PresetReadResult read = model.readFile(files, path.c_str());
+    EXPECT_EQ(2, read.read);
+    EXPECT_EQ(1, read.unreadable);
+    EXPECT_EQ(2, model.presets().count());
 }
 
 TEST_F(PresetFileTest, ExportsRootBankAndPreset) {
@@ -620,7 +673,7 @@ TEST_F(PresetFileTest, ExportsRootBankAndPreset) {
         strcpy(selection.bank, c.bank);
         selection.presetId = c.presetId;
         PresetMessageRecorder recorder;
-        EXPECT_EQ(1, library.exportSelection(kPresetIdentity, path.c_str(), selection)) << c.what;
+        EXPECT_TRUE(library.exportAndReport(kPresetIdentity, path.c_str(), selection)) << c.what;
         EXPECT_TRUE(recorder.messages.empty());
         std::vector<std::string> names;
         for (int n = 1; n <= 7; ++n) {
@@ -636,16 +689,16 @@ TEST_F(PresetFileTest, ExportsRootBankAndPreset) {
         // Imported back, the later sections of the old file come along.
         PresetLibrary importer = makeLibrary();
         setIdentity(importer, kPresetIdentity);
-        EXPECT_EQ(1, importer.importFile(path.c_str()));
-        EXPECT_EQ((int32_t)c.names.size(), importer.presets().count()) << c.what;
+        EXPECT_TRUE(importer.importAndReport(path.c_str()));
+        EXPECT_EQ((int32_t)c.names.size(), importer.model().presets().count()) << c.what;
     }
 
     // Nothing selected: nothing written.
     const std::string untouched = folder.file("untouched.ini");
-    EXPECT_EQ(1, library.exportSelection(kPresetIdentity, untouched.c_str(), PresetSelection()));
+    EXPECT_TRUE(library.exportAndReport(kPresetIdentity, untouched.c_str(), PresetSelection()));
     EXPECT_FALSE(fileExists(untouched));
     // Without a tree window the selection is none.
-    EXPECT_EQ(1, library.exportSelection(kPresetIdentity, untouched.c_str()));
+    EXPECT_TRUE(library.exportAndReport(kPresetIdentity, untouched.c_str()));
     EXPECT_FALSE(fileExists(untouched));
 }
 
@@ -662,19 +715,19 @@ TEST_F(PresetFileTest, FailedSaveIsReportedAndChangesNothing) {
         PresetLibrary library = makeLibrary();
         add(library, "Kick", "Drums", kKickData);
         PresetMessageRecorder recorder;
-        EXPECT_EQ(0, library.saveLibrary(kPresetIdentity, path.c_str()));
+        EXPECT_FALSE(library.saveAndReport(kPresetIdentity, path.c_str()));
         ASSERT_EQ(1u, recorder.messages.size()) << path;
         const RecordedMessage& m = recorder.messages[0];
         EXPECT_NE(std::string::npos, m.text.find("\"" + path + "\"")) << m.text;
         EXPECT_EQ("ru:Zevu Preset Manager", m.caption);
         EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), m.type);
         EXPECT_EQ(editor.window(), m.owner);
-        EXPECT_EQ(1, library.presets().count());
+        EXPECT_EQ(1, library.model().presets().count());
 
         // Exports fail the same way.
         PresetSelection all;
         all.kind = PresetSelectionKind::Root;
-        EXPECT_EQ(0, library.exportSelection(kPresetIdentity, path.c_str(), all));
+        EXPECT_FALSE(library.exportAndReport(kPresetIdentity, path.c_str(), all));
         ASSERT_EQ(2u, recorder.messages.size());
         EXPECT_NE(std::string::npos, recorder.messages[1].text.find(path));
     }
@@ -685,7 +738,7 @@ TEST_F(PresetFileTest, FailedSaveIsReportedAndChangesNothing) {
     // No path at all (the folder lookup failed): said too.
     PresetLibrary library = makeLibrary();
     PresetMessageRecorder recorder;
-    EXPECT_EQ(0, library.saveLibrary(kPresetIdentity, ""));
+    EXPECT_FALSE(library.saveAndReport(kPresetIdentity, ""));
     ASSERT_EQ(1u, recorder.messages.size());
     EXPECT_NE(std::string::npos, recorder.messages[0].text.find("plug-in folder"));
 }
@@ -724,9 +777,9 @@ TEST_F(PresetFileTest, LoadChecksIdentityOfLibraryFile) {
         ASSERT_TRUE(writeFileBytes(path, c.content));
         PresetLibrary library = makeLibrary();
         PresetMessageRecorder recorder;
-        library.loadLibrary(kTestIdentity, "roRazuROZ.ini");
-        EXPECT_EQ(path, library.libraryPath()) << c.what;
-        EXPECT_EQ(c.presets, livePresetOrder(library)) << c.what;
+        library.findAndLoadLibrary(kTestIdentity, "roRazuROZ.ini");
+        EXPECT_EQ(path, library.model().libraryPath()) << c.what;
+        EXPECT_EQ(c.presets, livePresetOrder(library.model())) << c.what;
         EXPECT_EQ(c.message ? 1u : 0u, recorder.messages.size()) << c.what;
         if (c.message && !recorder.messages.empty()) {
             EXPECT_EQ("No presets could be loaded because the preset file\n\"" + path +
@@ -741,11 +794,11 @@ TEST_F(PresetFileTest, LoadChecksIdentityOfLibraryFile) {
     DeleteFileA(path.c_str());
     PresetLibrary library = makeLibrary();
     PresetMessageRecorder recorder;
-    library.loadLibrary(kTestIdentity, "roRazuROZ.ini");
-    EXPECT_EQ(0, library.presets().count());
+    library.findAndLoadLibrary(kTestIdentity, "roRazuROZ.ini");
+    EXPECT_EQ(0, library.model().presets().count());
     EXPECT_TRUE(recorder.messages.empty());
     add(library, "New", "", "1");
-    EXPECT_EQ(1, library.saveLibrary(library.identity(), library.libraryPath()));
+    EXPECT_TRUE(library.saveLibraryFile());
     EXPECT_EQ(kTestIdentity, profileValue(path, "Plug-in", "CLSID"));
 }
 
@@ -763,13 +816,13 @@ protected:
     std::unique_ptr<PresetLibrary> open(ProfileFile* files = nullptr) {
         auto library = std::make_unique<PresetLibrary>(moduleInstance, editor.window(), kPresetDisplayName);
         if (files) library->useFiles(*files);
-        library->loadLibrary(kTestIdentity, kLibraryFileName);
-        EXPECT_EQ(path, library->libraryPath());
+        library->findAndLoadLibrary(kTestIdentity, kLibraryFileName);
+        EXPECT_EQ(path, library->model().libraryPath());
         return library;
     }
     static int save(PresetLibrary& library) {
-        library.sortPresets();
-        return library.saveLibrary(library.identity(), library.libraryPath());
+        library.model().sortPresets();
+        return library.saveLibraryFile();
     }
     std::string header(const std::string& identity) const {
         return "[Plug-in]\r\nPluginName=ru:Zevu\r\nCLSID=" + identity + "\r\nDefaultPreset=1\r\n";
@@ -795,7 +848,7 @@ TEST_F(LibraryFileTest, UnreadableSectionsAreCopiedAsideAndToldOnce) {
     ASSERT_TRUE(writeFileBytes(path, original));
     PresetMessageRecorder recorder;
     auto library = open();
-    EXPECT_EQ((std::vector<std::string>{"B/Three", "One", "Six"}), livePresetOrder(*library));
+    EXPECT_EQ((std::vector<std::string>{"B/Three", "One", "Six"}), livePresetOrder(library->model()));
     ASSERT_EQ(1u, recorder.messages.size());
     EXPECT_EQ("2 presets in the preset file\n\"" + path + "\"\ncould not be read and are left out.\n"
               "The file as it was is kept in\n\"" + backup + "\"",
@@ -804,12 +857,12 @@ TEST_F(LibraryFileTest, UnreadableSectionsAreCopiedAsideAndToldOnce) {
     EXPECT_EQ("ru:Zevu Preset Manager", recorder.messages[0].caption);
     EXPECT_EQ(original, readFileBytes(backup));
 
-    library->appendWithNewId(makePresetRecord("New", "", "7"));
+    library->model().appendWithNewId(makePresetRecord("New", "", "7"));
     EXPECT_EQ(1, save(*library));
     EXPECT_EQ(1u, recorder.messages.size());
     library.reset();
     library = open();
-    EXPECT_EQ((std::vector<std::string>{"B/Three", "New", "One", "Six"}), livePresetOrder(*library));
+    EXPECT_EQ((std::vector<std::string>{"B/Three", "New", "One", "Six"}), livePresetOrder(library->model()));
     EXPECT_EQ(1u, recorder.messages.size());
     EXPECT_EQ("<missing>", profileValue(path, "Preset5", "Name"));
     EXPECT_EQ(original, readFileBytes(backup));
@@ -829,7 +882,7 @@ TEST_F(LibraryFileTest, UnreadableSectionsStayInTheFileWhenNoCopyCanBeMade) {
     EXPECT_EQ("2 presets in the preset file\n\"" + path + "\"\ncould not be read. They are left in "
               "the file unchanged.",
               recorder.messages[0].text);
-    library->appendWithNewId(makePresetRecord("New", "", "7"));
+    library->model().appendWithNewId(makePresetRecord("New", "", "7"));
     EXPECT_EQ(1, save(*library));
     EXPECT_EQ(1, save(*library));
     EXPECT_EQ(1u, recorder.messages.size());  // told once
@@ -838,7 +891,7 @@ TEST_F(LibraryFileTest, UnreadableSectionsStayInTheFileWhenNoCopyCanBeMade) {
     EXPECT_EQ("KEY_NOT_FOUND", profileValue(path, "Preset4", "Name"));
     EXPECT_FALSE(fileExists(backup));
     library = open(&files);
-    EXPECT_EQ((std::vector<std::string>{"B/Three", "New", "One", "Six"}), livePresetOrder(*library));
+    EXPECT_EQ((std::vector<std::string>{"B/Three", "New", "One", "Six"}), livePresetOrder(library->model()));
 }
 
 // A library file that fails the identity check is never written over: the
@@ -860,9 +913,9 @@ TEST_F(LibraryFileTest, ForeignFileIsMovedAsideBeforeASave) {
         ASSERT_TRUE(writeFileBytes(path, c.content));
         PresetMessageRecorder recorder;
         auto library = open();
-        EXPECT_EQ(0, library->presets().count());
+        EXPECT_EQ(0, library->model().presets().count());
         EXPECT_EQ(c.loadMessages, recorder.messages.size());
-        library->appendWithNewId(makePresetRecord("Mine", "", "7"));
+        library->model().appendWithNewId(makePresetRecord("Mine", "", "7"));
         EXPECT_EQ(1, save(*library));
         ASSERT_EQ(c.loadMessages + 1, recorder.messages.size());
         EXPECT_EQ("The preset file\n\"" + path + "\"\ndoes not hold presets of this plug-in, so it "
@@ -883,19 +936,19 @@ TEST_F(LibraryFileTest, ForeignFileIsMovedAsideBeforeASave) {
     files.noRename = true;
     PresetMessageRecorder recorder;
     auto library = open(&files);
-    library->appendWithNewId(makePresetRecord("Mine", "", "7"));
+    library->model().appendWithNewId(makePresetRecord("Mine", "", "7"));
     EXPECT_EQ(0, save(*library));
     ASSERT_EQ(2u, recorder.messages.size());
     EXPECT_NE(std::string::npos, recorder.messages[1].text.find("\"" + path + "\"\nbecause it does not hold presets of this plug-in"))
         << recorder.messages[1].text;
     EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), recorder.messages[1].type);
     EXPECT_EQ(foreign, readFileBytes(path));
-    EXPECT_EQ(1, library->presets().count());
+    EXPECT_EQ(1, library->model().presets().count());
 
     // A file with nothing of a preset library in it is simply written.
     ASSERT_TRUE(writeFileBytes(path, "[Other]\r\nKeep=1\r\n"));
     library = open();
-    library->appendWithNewId(makePresetRecord("Mine", "", "7"));
+    library->model().appendWithNewId(makePresetRecord("Mine", "", "7"));
     EXPECT_EQ(1, save(*library));
     EXPECT_EQ("1", profileValue(path, "Other", "Keep"));
     EXPECT_EQ("Mine", profileValue(path, "Preset1", "Name"));
@@ -935,19 +988,19 @@ TEST_F(LibraryFileTest, SecondLibraryJoinedIntoTheFileIsKeptAndTold) {
         ASSERT_TRUE(writeFileBytes(path, joined));
         PresetMessageRecorder recorder;
         auto library = open();
-        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3"}), livePresetOrder(*library));
+        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3"}), livePresetOrder(library->model()));
         ASSERT_EQ(1u, recorder.messages.size());
         EXPECT_EQ(toldText, recorder.messages[0].text);
         EXPECT_EQ((UINT)(MB_OK | MB_ICONWARNING), recorder.messages[0].type);
         EXPECT_EQ(joined, readFileBytes(backup));
-        library->appendWithNewId(makePresetRecord("New", "", "6"));
+        library->model().appendWithNewId(makePresetRecord("New", "", "6"));
         EXPECT_EQ(1, save(*library));
         EXPECT_EQ(1u, recorder.messages.size());
         // The file is one library again, "Plug-in" keys of the first kept.
         EXPECT_EQ(1, pluginSections());
         EXPECT_EQ("kept", profileValue(path, "Plug-in", "Extra"));
         library = open();
-        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3", "New"}), livePresetOrder(*library));
+        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3", "New"}), livePresetOrder(library->model()));
         EXPECT_EQ(1u, recorder.messages.size());
         EXPECT_FALSE(fileExists(folder.file("roRazuROZ backup 2.ini")));
         EXPECT_EQ(joined, readFileBytes(backup));
@@ -960,13 +1013,13 @@ TEST_F(LibraryFileTest, SecondLibraryJoinedIntoTheFileIsKeptAndTold) {
         auto library = open();
         EXPECT_TRUE(recorder.messages.empty());
         ASSERT_TRUE(writeFileBytes(path, joined));
-        library->appendWithNewId(makePresetRecord("New", "", "6"));
+        library->model().appendWithNewId(makePresetRecord("New", "", "6"));
         EXPECT_EQ(1, save(*library));
         ASSERT_EQ(1u, recorder.messages.size());
         EXPECT_EQ(toldText, recorder.messages[0].text);
         EXPECT_EQ(joined, readFileBytes(backup));
         EXPECT_EQ(1, pluginSections());
-        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3", "New"}), livePresetOrder(*open()));
+        EXPECT_EQ((std::vector<std::string>{"A1", "A2", "A3", "New"}), livePresetOrder(open()->model()));
     }
     {
         SCOPED_TRACE("no copy can be made");
@@ -981,7 +1034,7 @@ TEST_F(LibraryFileTest, SecondLibraryJoinedIntoTheFileIsKeptAndTold) {
                   "sections whose names appear earlier in it, as when two preset files are joined into "
                   "one. They are left in the file unchanged.",
                   recorder.messages[0].text);
-        library->appendWithNewId(makePresetRecord("New", "", "6"));
+        library->model().appendWithNewId(makePresetRecord("New", "", "6"));
         EXPECT_EQ(0, save(*library));
         ASSERT_EQ(2u, recorder.messages.size());
         EXPECT_EQ("The presets could not be saved to the file\n\"" + path + "\"\nbecause it holds sections "
@@ -990,7 +1043,7 @@ TEST_F(LibraryFileTest, SecondLibraryJoinedIntoTheFileIsKeptAndTold) {
                   recorder.messages[1].text);
         EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), recorder.messages[1].type);
         EXPECT_EQ(joined, readFileBytes(path));
-        EXPECT_EQ(4, library->presets().count());
+        EXPECT_EQ(4, library->model().presets().count());
         EXPECT_FALSE(fileExists(backup));
     }
 }
@@ -1037,7 +1090,7 @@ TEST_F(LibraryFileTest, FileEmptiedOrCutShortFromOutsideLosesNothing) {
         }
         PresetMessageRecorder recorder;
         auto library = open();
-        ASSERT_EQ((std::vector<std::string>{"One", "Three", "Two"}), livePresetOrder(*library));
+        ASSERT_EQ((std::vector<std::string>{"One", "Three", "Two"}), livePresetOrder(library->model()));
         const std::string full = readFileBytes(path);
         std::string found;  // the file as the damage leaves it
         switch (c.damage) {
@@ -1053,8 +1106,8 @@ TEST_F(LibraryFileTest, FileEmptiedOrCutShortFromOutsideLosesNothing) {
         case Damage::OtherEditorDeletes:
         case Damage::OtherEditorThenCut: {
             auto other = open();
-            ASSERT_STREQ("Two", other->presets().at(2)->name);
-            other->presets().erase(2);
+            ASSERT_STREQ("Two", other->model().presets().at(2)->name);
+            other->model().presets().erase(2);
             ASSERT_EQ(1, save(*other));
             found = readFileBytes(path);
             if (c.damage == Damage::OtherEditorThenCut) found = found.substr(0, found.find("[Preset2]"));
@@ -1062,9 +1115,9 @@ TEST_F(LibraryFileTest, FileEmptiedOrCutShortFromOutsideLosesNothing) {
         }
         }
         ASSERT_TRUE(writeFileBytes(path, found));
-        library->appendWithNewId(makePresetRecord("New", "", "4"));
+        library->model().appendWithNewId(makePresetRecord("New", "", "4"));
         EXPECT_EQ(1, save(*library));
-        EXPECT_EQ(c.after, livePresetOrder(*open()));
+        EXPECT_EQ(c.after, livePresetOrder(open()->model()));
         if (c.vanished == 0) {
             EXPECT_TRUE(recorder.messages.empty());
             EXPECT_FALSE(fileExists(backup));
@@ -1101,11 +1154,11 @@ TEST_F(LibraryFileTest, WritableFileInAFolderWithoutACopySavesInPlace) {
     files.noTemporaryFile = true;
     PresetMessageRecorder recorder;
     auto library = open(&files);
-    library->appendWithNewId(makePresetRecord("New", "", "2"));
+    library->model().appendWithNewId(makePresetRecord("New", "", "2"));
     EXPECT_EQ(1, save(*library));
     EXPECT_TRUE(recorder.messages.empty());
     library = open(&files);
-    EXPECT_EQ((std::vector<std::string>{"New", "Old"}), livePresetOrder(*library));
+    EXPECT_EQ((std::vector<std::string>{"New", "Old"}), livePresetOrder(library->model()));
 
     // A write that fails there is still reported.
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));

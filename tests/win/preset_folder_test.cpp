@@ -126,9 +126,9 @@ TEST(PresetFolderTest, RegistryStringsAreWholeAndTerminated) {
 TEST(PresetFolderTest, LibraryFallsBackToModuleFolder) {
     moduleInstance = GetModuleHandleA(nullptr);
     PresetLibrary library(moduleInstance, nullptr, kPresetDisplayName);
-    library.loadLibrary(kTestIdentity, "qvPresetFolderTest.ini");
-    EXPECT_EQ(moduleFolderFile("qvPresetFolderTest.ini"), std::string(library.libraryPath()));
-    EXPECT_STREQ(kTestIdentity, library.identity());
+    library.findAndLoadLibrary(kTestIdentity, "qvPresetFolderTest.ini");
+    EXPECT_EQ(moduleFolderFile("qvPresetFolderTest.ini"), std::string(library.model().libraryPath()));
+    EXPECT_STREQ(kTestIdentity, library.model().identity());
 }
 
 // A plug-in folder the user cannot write to (Program Files): the library is
@@ -158,30 +158,30 @@ TEST(PresetFolderTest, UnwritablePluginFolderKeepsTheLibraryInTheUserFolder) {
     auto open = [&](ProfileFile& with) {
         auto library = std::make_unique<PresetLibrary>(moduleInstance, nullptr, kPresetDisplayName);
         library->useFiles(with);
-        library->loadLibrary(kTestIdentity, kLibraryFileName);
+        library->findAndLoadLibrary(kTestIdentity, kLibraryFileName);
         return library;
     };
     {
         auto library = open(files);
-        EXPECT_EQ(user, library->libraryPath());
+        EXPECT_EQ(user, library->model().libraryPath());
         EXPECT_EQ(starter, readFileBytes(user));
-        EXPECT_EQ((std::vector<std::string>{"Starter"}), livePresetOrder(*library));
-        library->appendWithNewId(makePresetRecord("Mine", "", "2"));
-        library->sortPresets();
-        EXPECT_EQ(1, library->saveLibrary(library->identity(), library->libraryPath()));
+        EXPECT_EQ((std::vector<std::string>{"Starter"}), livePresetOrder(library->model()));
+        library->model().appendWithNewId(makePresetRecord("Mine", "", "2"));
+        library->model().sortPresets();
+        EXPECT_TRUE(library->saveLibraryFile());
     }
     EXPECT_EQ(starter, readFileBytes(beside));
     // From then on it is read from there; it is started only once.
     ASSERT_TRUE(writeFileBytes(beside, starter + "[Preset2]\r\nVersion=3\r\nName=Later\r\nBank=\r\nData=3\r\n"));
-    EXPECT_EQ((std::vector<std::string>{"Mine", "Starter"}), livePresetOrder(*open(files)));
+    EXPECT_EQ((std::vector<std::string>{"Mine", "Starter"}), livePresetOrder(open(files)->model()));
 
     // Once it exists it stays the library, also when the plug-in folder
     // can be written again; only a registry folder comes first, even when
     // it cannot be written.
     Win32ProfileFile real;
-    EXPECT_EQ(user, open(real)->libraryPath());
+    EXPECT_EQ(user, open(real)->model().libraryPath());
     ASSERT_TRUE(key.setString(nullptr, "PluginPath", plugins));
-    EXPECT_EQ(beside, open(files)->libraryPath());
+    EXPECT_EQ(beside, open(files)->model().libraryPath());
     EXPECT_TRUE(recorder.messages.empty());
 
     // No library beside the plug-in: the user's file starts empty.
@@ -192,8 +192,8 @@ TEST(PresetFolderTest, UnwritablePluginFolderKeepsTheLibraryInTheUserFolder) {
     DeleteFileA(user.c_str());
     DeleteFileA(beside.c_str());
     auto library = open(files);
-    EXPECT_EQ(user, library->libraryPath());
-    EXPECT_EQ(0, library->presets().count());
+    EXPECT_EQ(user, library->model().libraryPath());
+    EXPECT_EQ(0, library->model().presets().count());
     EXPECT_FALSE(fileExists(user));
     SetEnvironmentVariableA("APPDATA", hadAppData ? previous : nullptr);
 }
@@ -262,21 +262,21 @@ TEST(PresetFolderTest, LibraryPlaceFollowsTheFileAndItsFolderOnRealFiles) {
                 ASSERT_TRUE(lock->locked()) << "this system cannot lock a folder";
             }
             auto library = std::make_unique<PresetLibrary>(moduleInstance, nullptr, kPresetDisplayName);
-            library->loadLibrary(kTestIdentity, kLibraryFileName);
-            EXPECT_EQ(c.expectBeside ? beside : user, library->libraryPath());
+            library->findAndLoadLibrary(kTestIdentity, kLibraryFileName);
+            EXPECT_EQ(c.expectBeside ? beside : user, library->model().libraryPath());
             std::string names;
-            for (const std::string& name : livePresetOrder(*library)) names += (names.empty() ? "" : ",") + name;
+            for (const std::string& name : livePresetOrder(library->model())) names += (names.empty() ? "" : ",") + name;
             EXPECT_EQ(c.startsWith, names);
 
             // Whatever the place, a preset added there is saved and read back.
-            library->appendWithNewId(makePresetRecord("Added", "", "3"));
-            library->sortPresets();
-            EXPECT_EQ(1, library->saveLibrary(library->identity(), library->libraryPath()));
+            library->model().appendWithNewId(makePresetRecord("Added", "", "3"));
+            library->model().sortPresets();
+            EXPECT_TRUE(library->saveLibraryFile());
             auto again = std::make_unique<PresetLibrary>(moduleInstance, nullptr, kPresetDisplayName);
-            again->loadLibrary(kTestIdentity, kLibraryFileName);
-            EXPECT_EQ(library->libraryPath(), std::string(again->libraryPath()));
+            again->findAndLoadLibrary(kTestIdentity, kLibraryFileName);
+            EXPECT_EQ(library->model().libraryPath(), std::string(again->model().libraryPath()));
             bool added = false;
-            for (const std::string& name : livePresetOrder(*again)) added = added || name == "Added";
+            for (const std::string& name : livePresetOrder(again->model())) added = added || name == "Added";
             EXPECT_TRUE(added);
         }
         EXPECT_TRUE(recorder.messages.empty());
@@ -315,26 +315,26 @@ TEST(PresetFolderTest, UserLibraryStaysTheLibraryWhenTheInstalledFileBecomesWrit
     PresetMessageRecorder recorder;
     auto open = [] {
         auto library = std::make_unique<PresetLibrary>(moduleInstance, nullptr, kPresetDisplayName);
-        library->loadLibrary(kTestIdentity, kLibraryFileName);
+        library->findAndLoadLibrary(kTestIdentity, kLibraryFileName);
         return library;
     };
     {
         auto library = open();
-        ASSERT_EQ(user, library->libraryPath());
-        library->appendWithNewId(makePresetRecord("Mine", "", "2"));
-        library->sortPresets();
-        ASSERT_EQ(1, library->saveLibrary(library->identity(), library->libraryPath()));
+        ASSERT_EQ(user, library->model().libraryPath());
+        library->model().appendWithNewId(makePresetRecord("Mine", "", "2"));
+        library->model().sortPresets();
+        ASSERT_TRUE(library->saveLibraryFile());
     }
     ASSERT_TRUE(SetFileAttributesA(beside.c_str(), FILE_ATTRIBUTE_NORMAL));
     {
         auto library = open();
-        EXPECT_EQ(user, library->libraryPath());
-        EXPECT_EQ((std::vector<std::string>{"Mine", "Starter"}), livePresetOrder(*library));
-        library->appendWithNewId(makePresetRecord("Later", "", "3"));
-        library->sortPresets();
-        EXPECT_EQ(1, library->saveLibrary(library->identity(), library->libraryPath()));
+        EXPECT_EQ(user, library->model().libraryPath());
+        EXPECT_EQ((std::vector<std::string>{"Mine", "Starter"}), livePresetOrder(library->model()));
+        library->model().appendWithNewId(makePresetRecord("Later", "", "3"));
+        library->model().sortPresets();
+        EXPECT_TRUE(library->saveLibraryFile());
     }
-    EXPECT_EQ((std::vector<std::string>{"Later", "Mine", "Starter"}), livePresetOrder(*open()));
+    EXPECT_EQ((std::vector<std::string>{"Later", "Mine", "Starter"}), livePresetOrder(open()->model()));
     EXPECT_EQ(starter, readFileBytes(beside));
     EXPECT_TRUE(recorder.messages.empty());
     SetEnvironmentVariableA("APPDATA", hadAppData ? previous : nullptr);

@@ -617,8 +617,8 @@ struct Original {
 
 std::vector<Original> snapshot(const PresetLibrary& library) {
     std::vector<Original> all;
-    for (int32_t i = 0; i < library.presets().count(); ++i)
-        all.push_back({library.presets().at(i)->id, presetOf(*library.presets().at(i))});
+    for (int32_t i = 0; i < library.model().presets().count(); ++i)
+        all.push_back({library.model().presets().at(i)->id, presetOf(*library.model().presets().at(i))});
     return all;
 }
 
@@ -632,8 +632,8 @@ std::vector<Preset> plainPresets(const PresetLibrary& library) {
         return t != kKeyNotFound;
     };
     std::vector<Preset> all;
-    for (int32_t i = 0; i < library.presets().count(); ++i) {
-        const Preset p = presetOf(*library.presets().at(i));
+    for (int32_t i = 0; i < library.model().presets().count(); ++i) {
+        const Preset p = presetOf(*library.model().presets().at(i));
         if (plain(p.name) && plain(p.bank) && plain(p.data)) all.push_back(p);
     }
     return all;
@@ -649,7 +649,7 @@ std::vector<Preset> presetsOf(const PresetModel& library) {
 // the sorted list in the library's order with equal keys in id order (the
 // order in which they came in).
 void checkConsistent(PresetLibrary& library, const std::vector<Original>& originals, const std::string& where) {
-    const PresetList& list = library.presets();
+    const PresetList& list = library.model().presets();
     std::unordered_map<int32_t, int32_t> byId;
     for (int32_t i = 0; i < list.count(); ++i) {
         const PresetRecord* r = list.at(i);
@@ -667,7 +667,7 @@ void checkConsistent(PresetLibrary& library, const std::vector<Original>& origin
         ASSERT_TRUE(presetOf(*list.at(found->second)) == o.preset)
             << where << ": changed " << describe(o.preset) << " into " << describe(presetOf(*list.at(found->second)));
     }
-    library.sortPresets();
+    library.model().sortPresets();
     ASSERT_EQ((size_t)list.count(), byId.size()) << where << ": sorting changed the list";
     for (int32_t i = 1; i < list.count(); ++i) {
         const PresetRecord& a = *list.at(i - 1);
@@ -699,18 +699,18 @@ protected:
         libraryFile = folder.file(kLibraryFileName);
         log.expectedOwner = manager;
         activeLog = &log;
-        previousHook = setPresetMessageBoxHook(answerMessage);
+        previousHook = setMessageBoxHook(answerMessage);
     }
     void TearDown() override {
-        setPresetMessageBoxHook(previousHook);
+        setMessageBoxHook(previousHook);
         activeLog = nullptr;
         if (manager) DestroyWindow(manager);
     }
 
     std::unique_ptr<PresetLibrary> openLibrary() {
         std::unique_ptr<PresetLibrary> library(new PresetLibrary(moduleInstance, editor.window(), kPresetDisplayName));
-        library->loadLibrary(kFuzzIdentity, kLibraryFileName);
-        library->setCurrentPresetId(-1);
+        library->findAndLoadLibrary(kFuzzIdentity, kLibraryFileName);
+        library->model().setCurrentPresetId(-1);
         return library;
     }
 
@@ -722,11 +722,11 @@ protected:
                                         {"key_not_found", "Odd"}};
         for (const auto& n : names) {
             PresetRecord* record = makePresetRecord(n[0], n[1], randomData(rng).c_str(), rng.chance(70) ? 3 : 0);
-            record->id = seedLibrary.highestPresetId() + 1;
-            ASSERT_TRUE(seedLibrary.presets().append(record));
+            record->id = seedLibrary.model().highestPresetId() + 1;
+            ASSERT_TRUE(seedLibrary.model().presets().append(record));
         }
-        seedLibrary.sortPresets();
-        ASSERT_EQ(1, seedLibrary.saveLibrary(kFuzzIdentity, libraryFile.c_str()));
+        seedLibrary.model().sortPresets();
+        ASSERT_TRUE(seedLibrary.saveAndReport(kFuzzIdentity, libraryFile.c_str()));
     }
 
     PresetTempFolder folder;
@@ -737,7 +737,7 @@ protected:
                                    GetModuleHandleA(nullptr), nullptr);
     std::string libraryFile;
     MessageLog log;
-    PresetMessageBoxHook previousHook = nullptr;
+    MessageBoxHook previousHook = nullptr;
 };
 
 TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
@@ -751,7 +751,7 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
 
     std::unique_ptr<PresetLibrary> library = openLibrary();
     ASSERT_TRUE(log.messages.empty());
-    ASSERT_EQ(9, library->presets().count());
+    ASSERT_EQ(9, library->model().presets().count());
     library->setManagerWindow(manager);
 
     FileStamp libraryStamp = stampOf(libraryFile);
@@ -764,7 +764,7 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
     for (int file = 0; file < files;) {
         // One Preset Manager session: backup, imports, then discard or save.
         std::vector<Original> originals = snapshot(*library);
-        ASSERT_EQ(1, library->makeBackup());
+        ASSERT_EQ(1, library->model().makeBackup());
         std::vector<Original> sessionStart = originals;
         bool sessionClean = true;
         const int imports = rng.range(1, 20);
@@ -799,8 +799,8 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
                 keyByKey.setBulkSteps(false);
                 Win32ProfileFile whole;
                 PresetModel slow(kPresetDisplayName), fast(kPresetDisplayName);
-                const int slowUnreadable = slow.readFile(keyByKey, path.c_str());
-                const int fastUnreadable = fast.readFile(whole, path.c_str());
+                const int slowUnreadable = slow.readFile(keyByKey, path.c_str()).unreadable;
+                const int fastUnreadable = fast.readFile(whole, path.c_str()).unreadable;
                 ASSERT_EQ(slowUnreadable, fastUnreadable) << where;
                 ASSERT_EQ(presetsOf(slow), presetsOf(fast)) << where;
                 ++compared;
@@ -809,13 +809,13 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
             log.messages.clear();
             log.questions.clear();
             log.yesPercent = rng.chance(20) ? (rng.chance(50) ? 0 : 100) : 50;
-            const std::vector<Preset> before = presetsOf(*library);
-            const int32_t highestBefore = library->highestPresetId();
-            const int result = library->importFile(path.c_str());
+            const std::vector<Preset> before = presetsOf(library->model());
+            const int32_t highestBefore = library->model().highestPresetId();
+            const bool read = library->importAndReport(path.c_str());
 
             // The refusals: one message of their own, nothing read.
             if (f.exact && f.outcome != Outcome::Read) {
-                ASSERT_EQ(0, result) << where;
+                ASSERT_FALSE(read) << where;
                 ASSERT_EQ(1u, log.messages.size()) << where;
                 const RecordedMessage& m = log.messages[0];
                 EXPECT_EQ(f.outcome == Outcome::Foreign
@@ -826,23 +826,23 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
                 EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), m.type) << where;
                 EXPECT_EQ(manager, m.owner) << where;
                 EXPECT_EQ("ru:Zevu Preset Manager", m.caption) << where;
-                ASSERT_EQ(before.size(), (size_t)library->presets().count()) << where;
+                ASSERT_EQ(before.size(), (size_t)library->model().presets().count()) << where;
                 ++refused;
-            } else if (result == 0) {
+            } else if (!read) {
                 // Only the identity messages refuse a file.
                 ASSERT_FALSE(f.exact) << where << ": refused";
                 ASSERT_EQ(1u, log.messages.size()) << where;
-                ASSERT_EQ(before.size(), (size_t)library->presets().count()) << where;
+                ASSERT_EQ(before.size(), (size_t)library->model().presets().count()) << where;
                 ++refused;
             } else {
-                ASSERT_EQ(1, result) << where;
+                ASSERT_TRUE(read) << where;
                 ASSERT_TRUE(log.messages.empty()) << where << ": " << log.messages[0].text;
                 ++imported;
             }
             questions += (int)log.questions.size();
 
             // Whatever came in is at the end, with new ids in order.
-            const PresetList& list = library->presets();
+            const PresetList& list = library->model().presets();
             ASSERT_GE((size_t)list.count(), before.size()) << where;
             for (size_t i = 0; i < before.size(); ++i)
                 ASSERT_TRUE(presetOf(*list.at(i)) == before[i]) << where << ": record " << i << " changed";
@@ -902,26 +902,26 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
 
         // End of the session: a save now and then while the library is
         // small and its texts survive a round trip; else a discard.
-        if (sessionClean && library->presets().count() <= 150 && rng.chance(15)) {
+        if (sessionClean && library->model().presets().count() <= 150 && rng.chance(15)) {
             ++saves;
-            library->sortPresets();
-            const std::vector<Preset> saved = presetsOf(*library);
+            library->model().sortPresets();
+            const std::vector<Preset> saved = presetsOf(library->model());
             log.messages.clear();
-            ASSERT_EQ(1, library->saveLibrary(library->identity(), library->libraryPath()));
+            ASSERT_TRUE(library->saveLibraryFile());
             ASSERT_TRUE(log.messages.empty());
             libraryStamp = stampOf(libraryFile);
             // What was saved loads back equal, in the same order.
             library = openLibrary();
             library->setManagerWindow(manager);
             ASSERT_TRUE(log.messages.empty());
-            ASSERT_EQ(saved, presetsOf(*library)) << "save after file " << file;
+            ASSERT_EQ(saved, presetsOf(library->model())) << "save after file " << file;
             checkConsistent(*library, {}, "reload after file " + std::to_string(file));
         } else {
-            library->restoreBackup();
-            ASSERT_EQ(originals.size(), (size_t)library->presets().count());
+            library->model().restoreBackup();
+            ASSERT_EQ(originals.size(), (size_t)library->model().presets().count());
             for (size_t i = 0; i < originals.size(); ++i) {
-                ASSERT_EQ(originals[i].id, library->presets().at(i)->id);
-                ASSERT_TRUE(originals[i].preset == presetOf(*library->presets().at(i)));
+                ASSERT_EQ(originals[i].id, library->model().presets().at(i)->id);
+                ASSERT_TRUE(originals[i].preset == presetOf(*library->model().presets().at(i)));
             }
         }
         ASSERT_FALSE(HasFatalFailure());
@@ -930,7 +930,7 @@ TEST_F(PresetFuzzTest, ImportsOfMutatedFilesKeepTheLibraryWhole) {
     printf("[ fuzz ] seed %d: %d files (%d checked exactly with %d records, %d with thousands of sections) in %lu ms; %d read, %d "
            "refused, %d duplicate questions, %d saves; largest list %lu, final library %d presets\n",
            seed, files, exactFiles, exactRecords, huge, (unsigned long)(GetTickCount() - started), imported, refused, questions,
-           saves, (unsigned long)largest, library->presets().count());
+           saves, (unsigned long)largest, library->model().presets().count());
     EXPECT_GT(exactFiles, files / 3);
     EXPECT_GT(compared, files / 5);
     EXPECT_GT(refused, files / 20);
@@ -945,15 +945,15 @@ TEST_F(PresetFuzzTest, BrokenLibraryFileLoadsEmpty) {
     log.rng = &rng;
     ASSERT_TRUE(CreateDirectoryA(libraryFile.c_str(), nullptr));
     std::unique_ptr<PresetLibrary> library = openLibrary();
-    EXPECT_EQ(0, library->presets().count());
+    EXPECT_EQ(0, library->model().presets().count());
     EXPECT_TRUE(log.messages.empty());
     PresetRecord* record = makePresetRecord("Keep", "", "1,2,3");
-    record->id = library->highestPresetId() + 1;
-    ASSERT_TRUE(library->presets().append(record));
-    EXPECT_EQ(0, library->saveLibrary(library->identity(), library->libraryPath()));
+    record->id = library->model().highestPresetId() + 1;
+    ASSERT_TRUE(library->model().presets().append(record));
+    EXPECT_FALSE(library->saveLibraryFile());
     EXPECT_EQ(1u, log.messages.size());
-    ASSERT_EQ(1, library->presets().count());
-    EXPECT_STREQ("Keep", library->presets().at(0)->name);
+    ASSERT_EQ(1, library->model().presets().count());
+    EXPECT_STREQ("Keep", library->model().presets().at(0)->name);
     EXPECT_EQ(std::set<std::string>{kLibraryFileName}, folderListing(folder.path()));
     library.reset();
     ASSERT_TRUE(RemoveDirectoryA(libraryFile.c_str()));
@@ -971,7 +971,7 @@ TEST_F(PresetFuzzTest, BrokenLibraryFileLoadsEmpty) {
             const bool told = f.outcome == Outcome::Foreign || (f.outcome == Outcome::Read && f.unreadable);
             ASSERT_EQ(told ? 1u : 0u, log.messages.size()) << round << " " << f.what;
             const size_t expected = f.outcome == Outcome::Read ? f.records.size() : 0;
-            ASSERT_EQ(expected, (size_t)library->presets().count()) << round << " " << f.what;
+            ASSERT_EQ(expected, (size_t)library->model().presets().count()) << round << " " << f.what;
         }
         checkConsistent(*library, {}, "library file round " + std::to_string(round));
         ASSERT_FALSE(HasFatalFailure());
@@ -991,16 +991,16 @@ TEST_F(PresetFuzzTest, PresetNamedLikeTheMissingDefaultDoesNotCostTheOthers) {
     PresetLibrary library(moduleInstance, editor.window(), kPresetDisplayName);
     for (const char* name : {"Alto", kKeyNotFound, "Zither"}) {
         PresetRecord* record = makePresetRecord(name, "", "1,2,3");
-        record->id = library.highestPresetId() + 1;
-        ASSERT_TRUE(library.presets().append(record));
+        record->id = library.model().highestPresetId() + 1;
+        ASSERT_TRUE(library.model().presets().append(record));
     }
-    library.sortPresets();
-    ASSERT_EQ(0, library.saveLibrary(kFuzzIdentity, libraryFile.c_str()));
+    library.model().sortPresets();
+    ASSERT_FALSE(library.saveAndReport(kFuzzIdentity, libraryFile.c_str()));
     ASSERT_EQ(1u, log.messages.size());
     EXPECT_NE(std::string::npos, log.messages[0].text.find("\"KEY_NOT_FOUND\"")) << log.messages[0].text;
-    EXPECT_EQ(3, library.presets().count());
+    EXPECT_EQ(3, library.model().presets().count());
     std::unique_ptr<PresetLibrary> loaded = openLibrary();
-    EXPECT_EQ((std::vector<std::string>{"Alto", "Zither"}), livePresetOrder(*loaded));
+    EXPECT_EQ((std::vector<std::string>{"Alto", "Zither"}), livePresetOrder(loaded->model()));
 }
 
 }  // namespace

@@ -27,23 +27,23 @@ struct PresetRow {
 };
 
 void fill(PresetLibrary& library, std::initializer_list<PresetRow> rows) {
-    for (const PresetRow& s : rows) ASSERT_TRUE(library.appendWithNewId(makePresetRecord(s.name, s.bank, "1")));
+    for (const PresetRow& s : rows) ASSERT_TRUE(library.model().appendWithNewId(makePresetRecord(s.name, s.bank, "1")));
 }
 
 TEST(PresetLibraryTest, ConstructorStartsEmpty) {
     PresetLibrary library(GetModuleHandleA(nullptr), nullptr, kPresetDisplayName);
-    EXPECT_EQ(0, library.presets().count());
-    EXPECT_STREQ("ru:Zevu", library.displayName());
+    EXPECT_EQ(0, library.model().presets().count());
+    EXPECT_STREQ("ru:Zevu", library.model().displayName());
     EXPECT_STREQ("ru:Zevu Preset Manager", library.caption());
-    EXPECT_STREQ("", library.libraryPath());
-    EXPECT_STREQ("", library.identity());
-    EXPECT_EQ(-1, library.currentPresetId());
-    EXPECT_FALSE(library.modified());
+    EXPECT_STREQ("", library.model().libraryPath());
+    EXPECT_STREQ("", library.model().identity());
+    EXPECT_EQ(-1, library.model().currentPresetId());
+    EXPECT_FALSE(library.model().modified());
     EXPECT_EQ(nullptr, library.managerWindow());
     EXPECT_EQ(nullptr, library.treeWindow());
-    EXPECT_EQ(kPresetIdBase, library.highestPresetId());
-    library.setCurrentPresetId(3502);
-    EXPECT_EQ(3502, library.currentPresetId());
+    EXPECT_EQ(kPresetIdBase, library.model().highestPresetId());
+    library.model().setCurrentPresetId(3502);
+    EXPECT_EQ(3502, library.model().currentPresetId());
 }
 
 // Ids are assigned afresh in file order at every load.
@@ -55,34 +55,34 @@ TEST(PresetLibraryTest, ReloadRenumbersInFileOrder) {
     PresetFakeEditor editor;
     {
         PresetLibrary library(moduleInstance, editor.window(), kPresetDisplayName);
-        library.loadLibrary(kTestIdentity, kLibraryFileName);
-        EXPECT_EQ(folder.file(kLibraryFileName), library.libraryPath());
+        library.findAndLoadLibrary(kTestIdentity, kLibraryFileName);
+        EXPECT_EQ(folder.file(kLibraryFileName), library.model().libraryPath());
         fill(library, {{"Alto", ""}, {"Cello", ""}});
-        ASSERT_EQ(1, library.saveLibrary(library.identity(), library.libraryPath()));
+        ASSERT_TRUE(library.saveLibraryFile());
     }
     {
         PresetLibrary library(moduleInstance, editor.window(), kPresetDisplayName);
-        library.loadLibrary(kTestIdentity, kLibraryFileName);
-        EXPECT_STREQ("Alto", library.presetName(3501));
-        EXPECT_STREQ("Cello", library.presetName(3502));
+        library.findAndLoadLibrary(kTestIdentity, kLibraryFileName);
+        EXPECT_STREQ("Alto", library.model().presetName(3501));
+        EXPECT_STREQ("Cello", library.model().presetName(3502));
         // Bass added with data from the editor window's answer.
         PresetRecord* bass = createPresetRecord();
         strcpy(bass->name, "Bass");
         editor.data = "10,290,-420,2,50,180,-300,0,0,0,1000,0,0,0";
         SendMessageA(editor.window(), kMsgGetPresetData, (WPARAM)&bass->data, 0);
         bass->version = 3;
-        bass->id = library.highestPresetId() + 1;
-        library.presets().append(bass);
+        bass->id = library.model().highestPresetId() + 1;
+        library.model().presets().append(bass);
         EXPECT_EQ(3503, bass->id);
-        library.sortPresets();
-        ASSERT_EQ(1, library.saveLibrary(library.identity(), library.libraryPath()));
+        library.model().sortPresets();
+        ASSERT_TRUE(library.saveLibraryFile());
     }
     PresetLibrary library(moduleInstance, editor.window(), kPresetDisplayName);
-    library.loadLibrary(kTestIdentity, kLibraryFileName);
-    EXPECT_STREQ("Alto", library.presetName(3501));
-    EXPECT_STREQ("Bass", library.presetName(3502));
-    EXPECT_STREQ("Cello", library.presetName(3503));
-    EXPECT_STREQ("10,290,-420,2,50,180,-300,0,0,0,1000,0,0,0", library.findPreset(3502)->data);
+    library.findAndLoadLibrary(kTestIdentity, kLibraryFileName);
+    EXPECT_STREQ("Alto", library.model().presetName(3501));
+    EXPECT_STREQ("Bass", library.model().presetName(3502));
+    EXPECT_STREQ("Cello", library.model().presetName(3503));
+    EXPECT_STREQ("10,290,-420,2,50,180,-300,0,0,0,1000,0,0,0", library.model().findPreset(3502)->data);
     EXPECT_EQ(1, editor.requests);
 }
 
@@ -97,12 +97,12 @@ TEST(PresetLibraryTest, TwoEditorsOnOneFileKeepEachOthersPresets) {
     PresetMessageRecorder recorder;
     auto open = [&]() {
         auto library = std::make_unique<PresetLibrary>(moduleInstance, editor.window(), kPresetDisplayName);
-        library->loadLibrary(kTestIdentity, kLibraryFileName);
+        library->findAndLoadLibrary(kTestIdentity, kLibraryFileName);
         return library;
     };
     auto save = [](PresetLibrary& library) {
-        library.sortPresets();
-        return library.saveLibrary(library.identity(), library.libraryPath());
+        library.model().sortPresets();
+        return library.saveLibraryFile();
     };
     {
         auto first = open();
@@ -117,28 +117,28 @@ TEST(PresetLibraryTest, TwoEditorsOnOneFileKeepEachOthersPresets) {
     ASSERT_EQ(1, save(*two));
     // The second editor picked up the first one's preset before it wrote.
     EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Doomed", "Shared"}),
-              livePresetOrder(*two));
+              livePresetOrder(two->model()));
     EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Doomed", "Shared"}),
-              livePresetOrder(*open()));
+              livePresetOrder(open()->model()));
 
     // A deletion in one editor is not undone by the other's save; an update
     // in one is not lost by the other either.
-    ASSERT_STREQ("Doomed", one->presets().at(1)->name);
-    one->presets().erase(1);
+    ASSERT_STREQ("Doomed", one->model().presets().at(1)->name);
+    one->model().presets().erase(1);
     ASSERT_EQ(1, save(*one));
-    PresetRecord* shared = two->presets().at(3);
+    PresetRecord* shared = two->model().presets().at(3);
     ASSERT_NE(nullptr, shared);
     ASSERT_STREQ("Shared", shared->name);
     shared->version = 4;
     ASSERT_EQ(1, save(*two));
-    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Shared"}), livePresetOrder(*open()));
+    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Shared"}), livePresetOrder(open()->model()));
     EXPECT_EQ("4", profileValue(folder.file(kLibraryFileName), "Preset3", "Version"));
     ASSERT_EQ(1, save(*one));
-    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Shared"}), livePresetOrder(*open()));
+    EXPECT_EQ((std::vector<std::string>{"A/From one", "B/From two", "Shared"}), livePresetOrder(open()->model()));
     EXPECT_EQ("4", profileValue(folder.file(kLibraryFileName), "Preset3", "Version"));
     // Ids of picked-up presets are new ones.
     std::vector<int32_t> ids;
-    for (int32_t i = 0; i < one->presets().count(); ++i) ids.push_back(one->presets().at(i)->id);
+    for (int32_t i = 0; i < one->model().presets().count(); ++i) ids.push_back(one->model().presets().at(i)->id);
     std::sort(ids.begin(), ids.end());
     EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end());
     EXPECT_TRUE(recorder.messages.empty());
@@ -197,7 +197,7 @@ TEST(PresetLibraryTest, TreeSelectionReadsItemData) {
     PresetTempFolder folder;
     const std::string path = folder.file("bank.ini");
     SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)bank);
-    EXPECT_EQ(1, library.exportSelection(kPresetIdentity, path.c_str()));
+    EXPECT_TRUE(library.exportAndReport(kPresetIdentity, path.c_str()));
     EXPECT_EQ("Kick", profileValue(path, "Preset1", "Name"));
     EXPECT_EQ("Snare", profileValue(path, "Preset2", "Name"));
     EXPECT_EQ("<missing>", profileValue(path, "Preset3", "Name"));

@@ -79,13 +79,13 @@ TEST(PresetStarterTest, ShippedFileIsWhatThePluginWrites) {
     PresetLibrary library(nullptr, nullptr, kPresetDisplayName);
     for (const StarterPreset& p : kStarterPresets) {
         PresetRecord* record = makePresetRecord(p.name, p.bank, p.data, 3);
-        record->id = library.highestPresetId() + 1;
-        ASSERT_TRUE(library.presets().append(record));
+        record->id = library.model().highestPresetId() + 1;
+        ASSERT_TRUE(library.model().presets().append(record));
     }
-    library.sortPresets();
+    library.model().sortPresets();
     PresetTempFolder folder;
     const std::string written = folder.file(kLibraryFileName);
-    ASSERT_EQ(1, library.saveLibrary(kPresetIdentity, written.c_str()));
+    ASSERT_TRUE(library.saveAndReport(kPresetIdentity, written.c_str()));
 
     const std::string shipped = shippedPath();
     ASSERT_FALSE(shipped.empty());
@@ -99,16 +99,16 @@ TEST(PresetStarterTest, ShippedFileIsWhatThePluginWrites) {
 
 TEST(PresetStarterTest, ShippedFileLoadsWithEveryValueInRange) {
     PresetLibrary library(nullptr, nullptr, kPresetDisplayName);
-    library.setIdentity(kPresetIdentity);
+    library.model().setIdentity(kPresetIdentity);
     PresetMessageRecorder recorder;  // a duplicate preset would ask
-    ASSERT_EQ(1, library.importFile(shippedPath().c_str()));
+    ASSERT_TRUE(library.importAndReport(shippedPath().c_str()));
     EXPECT_TRUE(recorder.messages.empty());
-    ASSERT_GE(library.presets().count(), 15);
-    EXPECT_EQ((int32_t)(sizeof kStarterPresets / sizeof kStarterPresets[0]), library.presets().count());
+    ASSERT_GE(library.model().presets().count(), 15);
+    EXPECT_EQ((int32_t)(sizeof kStarterPresets / sizeof kStarterPresets[0]), library.model().presets().count());
 
     std::set<std::string> banks;
-    for (int32_t i = 0; i < library.presets().count(); ++i) {
-        const PresetRecord* r = library.presets().at(i);
+    for (int32_t i = 0; i < library.model().presets().count(); ++i) {
+        const PresetRecord* r = library.model().presets().at(i);
         EXPECT_EQ(3, r->version) << r->name;
         if (r->bank[0]) banks.insert(r->bank);
         int v[kNumParams];

@@ -329,7 +329,7 @@ protected:
         InitCommonControlsEx(&controls);
         library = new PresetLibrary(moduleInstance, editor.window(), kPresetDisplayName);
         libraryFile = folder.file(kLibraryFileName);
-        library->PresetModel::loadLibrary(library->files(), kPresetIdentity, libraryFile.c_str());
+        library->model().loadLibrary(library->files(), kPresetIdentity, libraryFile.c_str());
         boxes.defaultAnswer = IDNO;
     }
     void TearDown() override { delete library; }
@@ -338,19 +338,19 @@ protected:
     int32_t add(const char* name, const char* bank, const char* data = "1,2,3,4,5,6,7,8,9,10,11,12,13,14",
                 int32_t version = 3) {
         PresetRecord* record = makePresetRecord(name, bank, data, version);
-        library->appendWithNewId(record);
+        library->model().appendWithNewId(record);
         return record->id;
     }
     PresetRecord* byName(const char* name) const {
-        for (int32_t i = 0; i < library->presets().count(); ++i)
-            if (strcmp(library->presets().at(i)->name, name) == 0) return library->presets().at(i);
+        for (int32_t i = 0; i < library->model().presets().count(); ++i)
+            if (strcmp(library->model().presets().at(i)->name, name) == 0) return library->model().presets().at(i);
         return nullptr;
     }
     // The library file's value, or "<missing>".
     std::string stored(const char* section, const char* key) const {
         return profileValue(libraryFile, section, key);
     }
-    std::vector<std::string> order() const { return livePresetOrder(*library); }
+    std::vector<std::string> order() const { return livePresetOrder(library->model()); }
 
     HWND manager() const { return library->managerWindow(); }
     HWND tree() const { return library->treeWindow(); }

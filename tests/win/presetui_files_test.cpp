@@ -17,7 +17,7 @@ protected:
         add("Snare", "Drums", "20,301,-300,1,25,120,-401,0,2,100,200,0,0,10");
         add("Big Room", "", "40,250,-450,10,100,400,-200,0,0,0,1000,0,0,0");
         add("Pad", "Synth", "1,2,3,4,5,6,7,8,9,10,11,12,13,14");
-        library->sortPresets();
+        library->model().sortPresets();
     }
 
     // A preset file with the given identity (none: no "Plug-in" section) and
@@ -98,7 +98,7 @@ TEST_F(PresetFilesTest, ImportOfAForeignOrEmptyFileIsRefusedWithItsMessage) {
         chooseFile(script, "Import Preset(s)", file);
         inManager(script, [&]() {
             tree1 = describeTree(tree());
-            EXPECT_EQ(0, library->modified());
+            EXPECT_EQ(0, library->model().modified());
             press(manager(), IDCANCEL);  // not modified: no question
         });
         runManager(script);
@@ -107,7 +107,7 @@ TEST_F(PresetFilesTest, ImportOfAForeignOrEmptyFileIsRefusedWithItsMessage) {
         EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), boxes.messages[0].type);
         EXPECT_NE(editor.window(), boxes.messages[0].owner);
         EXPECT_EQ(tree0, tree1);
-        EXPECT_EQ(4, library->presets().count());
+        EXPECT_EQ(4, library->model().presets().count());
     }
 }
 
@@ -157,7 +157,7 @@ TEST_F(PresetFilesTest, ImportAsksForEveryDuplicateAndAddsTheRest) {
     EXPECT_EQ("Available ru:Zevu presets[Drums[Hat,kick,Kick,Snare],Synth[Pad],Big Room]",
               afterSecond);
     // Saved with the imports.
-    EXPECT_EQ(6, library->presets().count());
+    EXPECT_EQ(6, library->model().presets().count());
     EXPECT_EQ("Hat", stored("Preset1", "Name"));
 }
 
@@ -178,7 +178,7 @@ TEST_F(PresetFilesTest, AnImportIsAChangeThatEscapeAsksToSave) {
     ASSERT_EQ(1u, boxes.messages.size());
     EXPECT_EQ("Save changes before exiting the Preset Manager?", boxes.messages[0].text);
     // No: the import is undone and nothing is written.
-    EXPECT_EQ(4, library->presets().count());
+    EXPECT_EQ(4, library->model().presets().count());
     EXPECT_FALSE(fileExists(libraryFile));
 }
 

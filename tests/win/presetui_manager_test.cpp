@@ -18,13 +18,13 @@ class PresetManagerTest : public PresetUiTest {
 protected:
     // Drums: Kick, Snare; Synth: Pad; top level: Vocal. Written to the file.
     void seed() {
-        library->presets().clear();
+        library->model().presets().clear();
         add("Vocal", "", "40,250,-450,10,100,400,-200,0,0,0,1000,0,0,0");
         add("Snare", "Drums", "20,301,-300,1,25,120,-401,0,2,100,200,0,0,10");
         add("Kick", "Drums", kKickData, 7);
         add("Pad", "Synth", "1,2,3,4,5,6,7,8,9,10,11,12,13,14");
-        library->sortPresets();
-        library->saveLibrary(library->identity(), library->libraryPath());
+        library->model().sortPresets();
+        library->saveLibraryFile();
         original = readFileBytes(libraryFile);
         boxes.messages.clear();
     }
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(PresetManagerTest, OpensWithSortedTreeIconsAndTheCurrentPresetSelected) {
     seed();
-    library->setCurrentPresetId(byName("Snare")->id);
+    library->model().setCurrentPresetId(byName("Snare")->id);
     std::string tree0, selected, title;
     int images = 0;
     bool rootExpanded = false, bankExpanded = true, hasIcon = false, treeFocused = false;
@@ -111,7 +111,7 @@ TEST_F(PresetManagerTest, EnableRulesFollowTheSelectionAndTheListSize) {
                   {"Vocal", "UDRE"}}),
               seen);
 
-    library->presets().clear();
+    library->model().presets().clear();
     std::string empty;
     Script again;
     again.onDialog(managerTitle(), [&](HWND dialog) {
@@ -185,7 +185,7 @@ TEST_F(PresetManagerTest, WaysOutWriteOrRestoreAsTheModifiedFlagAndAnswerSay) {
                   })
                 .then(gone(k.goneNode))
                 .then([&]() {
-                    EXPECT_EQ(1, library->modified());
+                    EXPECT_EQ(1, library->model().modified());
                     switch (w.leave) {
                     case Leave::Save:
                         press(manager(), IDOK);
@@ -229,13 +229,13 @@ TEST_F(PresetManagerTest, WaysOutWriteOrRestoreAsTheModifiedFlagAndAnswerSay) {
             }
             if (w.written) {
                 PresetLibrary file(moduleInstance, nullptr, kPresetDisplayName);
-                file.readFile(libraryFile.c_str(), false);
-                file.sortPresets();
-                EXPECT_EQ(k.left, livePresetOrder(file));
+                file.model().readFile(file.files(), libraryFile.c_str());
+                file.model().sortPresets();
+                EXPECT_EQ(k.left, livePresetOrder(file.model()));
             } else {
                 EXPECT_EQ(original, readFileBytes(libraryFile));
             }
-            EXPECT_EQ(w.restored ? before : k.left, livePresetOrder(*library));
+            EXPECT_EQ(w.restored ? before : k.left, livePresetOrder(library->model()));
         }
     }
 }
@@ -276,7 +276,7 @@ TEST_F(PresetManagerTest, AConfirmedUpdateIsAChangeThatEveryWayOutSavesOrPutsBac
                 // The tree stays as it was and the version is kept.
                 EXPECT_EQ("Available ru:Zevu presets[Drums[Kick,Snare],Synth[Pad],Vocal]", describe());
                 EXPECT_EQ(7, byName("Kick")->version);
-                EXPECT_TRUE(library->modified());
+                EXPECT_TRUE(library->model().modified());
                 if (c.doubleClick)
                     doubleClickNode(tree(), node("Kick"));
                 else if (c.leaveCommand)
@@ -386,7 +386,7 @@ TEST_F(PresetManagerTest, DeleteByKindAsksTheRightQuestionAndShapesTheTree) {
                   "Are you sure you want to delete ALL the ru:Zevu banks and presets?"}),
               texts);
     // Cancel put everything back.
-    EXPECT_EQ(4, library->presets().count());
+    EXPECT_EQ(4, library->model().presets().count());
 }
 
 TEST_F(PresetManagerTest, DoubleClickOnAPresetLeavesWithItsId) {
@@ -403,7 +403,7 @@ TEST_F(PresetManagerTest, DoubleClickOnAPresetLeavesWithItsId) {
     EXPECT_TRUE(boxes.messages.empty());
     // What the editor does with the result.
     EXPECT_STREQ("20,301,-300,1,25,120,-401,0,2,100,200,0,0,10", library->choosePreset(chosen));
-    EXPECT_EQ(chosen, library->currentPresetId());
+    EXPECT_EQ(chosen, library->model().currentPresetId());
 }
 
 TEST_F(PresetManagerTest, DoubleClickWithUnsavedChangesAsksFirst) {
@@ -456,7 +456,7 @@ TEST_F(PresetManagerTest, DoubleClickWithUnsavedChangesAsksFirst) {
             EXPECT_EQ(byName("Kick")->id, result);
             // What the editor then applies.
             EXPECT_STREQ(kKickData, library->choosePreset(result));
-            EXPECT_EQ(byName("Kick")->id, library->currentPresetId());
+            EXPECT_EQ(byName("Kick")->id, library->model().currentPresetId());
         } else {
             EXPECT_EQ(0, result);
         }
@@ -576,7 +576,7 @@ TEST_F(PresetManagerTest, DoubleClickOnAPresetAddedHereAnsweredNoNamesNoRecord) 
 TEST_F(PresetManagerTest, RightClickSelectsTheNodeAndOffersMovesByWhereThePresetIs) {
     seed();
     add("hat", "drums");  // drums sorts before Drums/Kick: it spells the bank
-    library->sortPresets();
+    library->model().sortPresets();
     struct Probe {
         const char* node;
         std::string selected;
@@ -616,7 +616,7 @@ TEST_F(PresetManagerTest, RightClickSelectsTheNodeAndOffersMovesByWhereThePreset
 TEST_F(PresetManagerTest, MovesToRootToANewBankAndToAnotherBank) {
     seed();
     add("hat", "drums");
-    library->sortPresets();
+    library->model().sortPresets();
     // Menu of a banked preset: Add, Update, Rename, Delete, -, Move Preset;
     // its submenu: to Root, to New Bank..., -, the other banks.
     const std::vector<UINT> openMove = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT};
@@ -694,7 +694,7 @@ TEST_F(PresetManagerTest, MovingIntoABankNeverRunsAFixedCommandWhateverTheBanksF
     // 1499 presets in Alpha take the ids 3501 to 4999, so the first (and
     // only) presets of Bass and Cello have the ids 5000 and 5001: the numbers
     // of "to Root" and "to New Bank...".
-    library->presets().clear();
+    library->model().presets().clear();
     for (int i = 1; i <= 1499; ++i) {
         char name[16];
         snprintf(name, sizeof name, "a%04d", i);
@@ -702,7 +702,7 @@ TEST_F(PresetManagerTest, MovingIntoABankNeverRunsAFixedCommandWhateverTheBanksF
     }
     ASSERT_EQ(kCmdMoveToRoot, add("Bass 1", "Bass"));
     ASSERT_EQ(kCmdMoveToNewBank, add("Cello 1", "Cello"));
-    library->sortPresets();
+    library->model().sortPresets();
     struct Case {
         const char* preset;  // right-clicked
         const char* target;  // the bank item chosen: the last one of the submenu
@@ -747,11 +747,11 @@ TEST_F(PresetManagerTest, MovingIntoABankNeverRunsAFixedCommandWhateverTheBanksF
 }
 
 TEST_F(PresetManagerTest, AmpersandsShowAsStoredInTheTreeMenusAndDialogs) {
-    library->presets().clear();
+    library->model().presets().clear();
     add("R&B", "Guitar & Bass");
     add("Slap", "Guitar & Bass");
     add("Rock & Roll", "");
-    library->sortPresets();
+    library->model().sortPresets();
     std::string described, moveMenu, renameField, newBankTitle;
     Script script;
     script.onDialog(managerTitle(), [&](HWND) {
@@ -800,7 +800,7 @@ TEST_F(PresetManagerTest, AmpersandsShowAsStoredInTheTreeMenusAndDialogs) {
 TEST_F(PresetManagerTest, RenamingABankIntoAnotherMergesThemAndRenamingAPresetSelectsIt) {
     seed();
     add("Conga", "perc");
-    library->sortPresets();
+    library->model().sortPresets();
     std::string bankTitle, bankField, presetTitle, presetField, merged, mergedSelection, renamed,
         renamedSelection;
     Script script;
@@ -915,7 +915,7 @@ TEST_F(PresetManagerTest, EmptyAndUnstorableNamesAreRefusedByEachNameDialogWhich
             })
             .then([&]() { return !findDialog(c.dialogTitle); })
             .then([&]() {
-                EXPECT_EQ(0, library->modified());
+                EXPECT_EQ(0, library->model().modified());
                 press(manager(), IDCANCEL);
                 return true;
             });
@@ -928,7 +928,7 @@ TEST_F(PresetManagerTest, EmptyAndUnstorableNamesAreRefusedByEachNameDialogWhich
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ(original, readFileBytes(libraryFile));
         EXPECT_STREQ("Drums", byName("Kick")->bank);
-        EXPECT_EQ(4, library->presets().count());
+        EXPECT_EQ(4, library->model().presets().count());
         EXPECT_EQ(0, editor.requests);
     }
 }
@@ -1015,7 +1015,7 @@ TEST_F(PresetManagerTest, TreeItemsShowTheIconOfTheirKind) {
 }
 
 TEST_F(PresetManagerTest, RightClickOnAnEmptyLibraryGraysAllButAdd) {
-    library->presets().clear();
+    library->model().presets().clear();
     std::string menu, selected;
     Script script;
     script.onDialog(managerTitle(), [&](HWND) { rightClickNode(tree(), TreeView_GetRoot(tree())); })
@@ -1058,7 +1058,7 @@ TEST_F(PresetManagerTest, WithoutABackupTheWarningShowsAndCancelKeepsTheEdits) {
     EXPECT_EQ("Failed to create backup preset list, changes can not be cancelled!",
               boxes.messages[0].text);
     EXPECT_EQ((UINT)(MB_OK | MB_ICONERROR), boxes.messages[0].type);
-    EXPECT_EQ(3, library->presets().count());
+    EXPECT_EQ(3, library->model().presets().count());
     EXPECT_EQ(nullptr, byName("Vocal"));
 }
 

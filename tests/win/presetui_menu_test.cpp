@@ -24,7 +24,7 @@ class PresetsMenuTest : public PresetUiTest {
 protected:
     std::string builtMenu() {
         EditorPopup popup;
-        EXPECT_EQ(1, library->buildPresetsMenu(popup.menu));
+        EXPECT_TRUE(library->buildPresetsMenu(popup.menu));
         return describeMenu(readMenu(popup.menu));
     }
 };
@@ -62,10 +62,10 @@ TEST_F(PresetsMenuTest, LayoutFollowsTheSortedListWithOneSubmenuPerExactBankName
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        library->presets().clear();
+        library->model().presets().clear();
         for (const auto& p : c.presets) add(p.first, p.second);
-        library->sortPresets();
-        library->setCurrentPresetId(c.current ? byName(c.current)->id : c.currentId);
+        library->model().sortPresets();
+        library->model().setCurrentPresetId(c.current ? byName(c.current)->id : c.currentId);
         EXPECT_EQ(c.expected, builtMenu());
     }
 }
@@ -75,8 +75,8 @@ TEST_F(PresetsMenuTest, AmpersandsInNamesAndBanksShowAsStored) {
     add("Slap", "Guitar & Bass");
     add("Rock & Roll", "");
     add("&&", "&");
-    library->sortPresets();
-    library->setCurrentPresetId(byName("R&B")->id);
+    library->model().sortPresets();
+    library->model().setCurrentPresetId(byName("R&B")->id);
     EXPECT_EQ(
         "Add Preset...|Update Preset: R&B...|Preset Manager...|-|&{&&}|Guitar & Bass{*R&B|Slap}|"
         "Rock & Roll",
@@ -86,8 +86,8 @@ TEST_F(PresetsMenuTest, AmpersandsInNamesAndBanksShowAsStored) {
 TEST_F(PresetsMenuTest, CheckMarkIsARadioMarkOnTheCurrentPresetOnly) {
     add("Kick", "Drums");
     add("Snare", "Drums");
-    library->sortPresets();
-    library->setCurrentPresetId(byName("Snare")->id);
+    library->model().sortPresets();
+    library->model().setCurrentPresetId(byName("Snare")->id);
     EditorPopup popup;
     library->buildPresetsMenu(popup.menu);
     std::vector<MenuEntry> items = readMenu(popup.menu);
@@ -102,7 +102,7 @@ TEST_F(PresetsMenuTest, CheckMarkIsARadioMarkOnTheCurrentPresetOnly) {
 
 TEST_F(PresetsMenuTest, UpdateItemAndQuestionHoldTheWholeLongestName) {
     const std::string name(127, 'n');
-    library->setCurrentPresetId(add(name.c_str(), ""));
+    library->model().setCurrentPresetId(add(name.c_str(), ""));
     EditorPopup popup;
     library->buildPresetsMenu(popup.menu);
     char text[512] = {};
@@ -117,7 +117,7 @@ TEST_F(PresetsMenuTest, UpdateItemAndQuestionHoldTheWholeLongestName) {
 TEST_F(PresetsMenuTest, ChoosingAPresetMakesItCurrentAndHandsOutItsData) {
     const int32_t kick = add("Kick", "Drums", "0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", 7);
     add("Vocal", "");
-    library->sortPresets();
+    library->model().sortPresets();
     EditorPopup popup;
     library->buildPresetsMenu(popup.menu);
     const std::vector<MenuEntry> items = readMenu(popup.menu);
@@ -129,11 +129,11 @@ TEST_F(PresetsMenuTest, ChoosingAPresetMakesItCurrentAndHandsOutItsData) {
     ASSERT_NE(nullptr, data);
     EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", data);
     EXPECT_EQ(7, version);
-    EXPECT_EQ(kick, library->currentPresetId());
+    EXPECT_EQ(kick, library->model().currentPresetId());
 
     // Choosing it again hands out the same values and keeps it current.
     EXPECT_STREQ("0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", library->handlePresetCommand(kickItem));
-    EXPECT_EQ(kick, library->currentPresetId());
+    EXPECT_EQ(kick, library->model().currentPresetId());
 
     // Nothing chosen, the editor's own items, a preset's own id and a number
     // past the menu's items change nothing.
@@ -141,7 +141,7 @@ TEST_F(PresetsMenuTest, ChoosingAPresetMakesItCurrentAndHandsOutItsData) {
                         kMenuItemIdFirst + 2, kMenuItemIdFirst - 1}) {
         SCOPED_TRACE(command);
         EXPECT_EQ(nullptr, library->handlePresetCommand(command));
-        EXPECT_EQ(kick, library->currentPresetId());
+        EXPECT_EQ(kick, library->model().currentPresetId());
     }
     EXPECT_TRUE(boxes.messages.empty());
     EXPECT_FALSE(fileExists(libraryFile));
@@ -166,11 +166,11 @@ TEST_F(PresetsMenuTest, NoPresetItemSharesANumberWithACommandAtAnyLibrarySize) {
     ASSERT_EQ(kCmdMoveToRoot, byName("P01500")->id);
     ASSERT_EQ(kCmdPresetManager, byName("P07000")->id);
     ASSERT_EQ(kCmdAddPreset, byName("P07001")->id);
-    library->sortPresets();
-    library->setCurrentPresetId(byName("P07001")->id);
+    library->model().sortPresets();
+    library->model().setCurrentPresetId(byName("P07001")->id);
 
     EditorPopup popup;
-    ASSERT_EQ(1, library->buildPresetsMenu(popup.menu));
+    ASSERT_TRUE(library->buildPresetsMenu(popup.menu));
     const std::vector<MenuEntry> items = readMenu(popup.menu);
     std::set<UINT> fixed = {1, 2, (UINT)kCmdMoveToRoot, (UINT)kCmdMoveToNewBank};
     for (UINT id = 1500; id <= 1514; ++id) fixed.insert(id);
@@ -193,7 +193,7 @@ TEST_F(PresetsMenuTest, NoPresetItemSharesANumberWithACommandAtAnyLibrarySize) {
                 const PresetRecord* record = byName(e.text.c_str());
                 const char* data = library->handlePresetCommand((int)e.id);
                 if (fixed.count(e.id) || !numbers.insert(e.id).second || !record || !data ||
-                    strcmp(data, record->data) != 0 || library->currentPresetId() != record->id) {
+                    strcmp(data, record->data) != 0 || library->model().currentPresetId() != record->id) {
                     if (++wrong <= 5) ADD_FAILURE() << e.text << " has the number " << e.id;
                 }
             }
@@ -213,8 +213,8 @@ TEST_F(PresetsMenuTest, AMenuThatCannotHoldEveryPresetLeadsToThePresetManager) {
     add("Pad", "Synth", "3,0,0,0,0,0,0,0,0,0,0,0,0,0");
     const int32_t vocal = add("Vocal", "", "4,0,0,0,0,0,0,0,0,0,0,0,0,0");
     add("Bass", "", "5,0,0,0,0,0,0,0,0,0,0,0,0,0");
-    library->sortPresets();
-    library->setCurrentPresetId(vocal);
+    library->model().sortPresets();
+    library->model().setCurrentPresetId(vocal);
     library->setMenuCapacity(3);
     EditorPopup popup;
     library->buildPresetsMenu(popup.menu);
@@ -240,7 +240,7 @@ TEST_F(PresetsMenuTest, AMenuThatCannotHoldEveryPresetLeadsToThePresetManager) {
     // Past the three numbers nothing is handed out.
     EXPECT_EQ(nullptr, library->handlePresetCommand(kMenuItemIdFirst + 3));
 
-    library->setCurrentPresetId(vocal);
+    library->model().setCurrentPresetId(vocal);
     library->setMenuCapacity(4);
     EditorPopup wider;
     library->buildPresetsMenu(wider.menu);
@@ -253,7 +253,7 @@ TEST_F(PresetsMenuTest, AMenuThatCannotHoldEveryPresetLeadsToThePresetManager) {
 TEST_F(PresetsMenuTest, UpdateAnsweredYesStoresTheEditorsSettingsWithVersion3AndSaves) {
     add("Vocal", "", "40,250,-450,10,100,400,-200,0,0,0,1000,0,0,0", 1);
     const int32_t kick = add("Kick", "Drums", "0,301,-350,5,40,150,-401,0,1,120,80,0,0,20", 7);
-    library->setCurrentPresetId(kick);
+    library->model().setCurrentPresetId(kick);
     editor.data = "5,6,7,8,9,10,11,0,1,2,3,4,1,9";
     boxes.answers = {IDYES};
 
@@ -281,14 +281,14 @@ TEST_F(PresetsMenuTest, UpdateAnsweredYesStoresTheEditorsSettingsWithVersion3And
 
 TEST_F(PresetsMenuTest, UpdateAnsweredNoOrWithoutCurrentPresetChangesNothing) {
     const int32_t kick = add("Kick", "Drums", "1,1,1,1,1,1,1,1,1,1,1,1,1,1", 7);
-    library->setCurrentPresetId(kick);
+    library->model().setCurrentPresetId(kick);
     boxes.answers = {IDNO};
     library->handlePresetCommand(kCmdUpdatePreset);
     EXPECT_EQ(1u, boxes.messages.size());
 
-    library->setCurrentPresetId(-1);
+    library->model().setCurrentPresetId(-1);
     library->handlePresetCommand(kCmdUpdatePreset);
-    library->setCurrentPresetId(9999);
+    library->model().setCurrentPresetId(9999);
     library->handlePresetCommand(kCmdUpdatePreset);
 
     EXPECT_EQ(1u, boxes.messages.size());  // no question without a current preset
@@ -304,7 +304,7 @@ TEST_F(PresetsMenuTest, AddDialogListsEveryBankOnceAndAddsTheCurrentSettings) {
     add("Crash", "Drum");
     add("hat", "drums");
     add("Vocal", "");
-    library->sortPresets();
+    library->model().sortPresets();
     editor.data = "0,301,-600,10,10,200,-401,0,0,0,1000,0,0,0";
 
     std::vector<std::string> banks;
@@ -328,7 +328,7 @@ TEST_F(PresetsMenuTest, AddDialogListsEveryBankOnceAndAddsTheCurrentSettings) {
         press(dialog, IDOK);
     });
     script.start();
-    EXPECT_EQ(1, library->addPresetFromEditor());
+    EXPECT_TRUE(library->addPresetFromEditor());
     script.stop();
     EXPECT_TRUE(script.finished());
 
@@ -341,7 +341,7 @@ TEST_F(PresetsMenuTest, AddDialogListsEveryBankOnceAndAddsTheCurrentSettings) {
     EXPECT_EQ(3, lead->version);
     EXPECT_STREQ("0,301,-600,10,10,200,-401,0,0,0,1000,0,0,0", lead->data);
     EXPECT_EQ(kPresetIdBase + 6, lead->id);
-    EXPECT_EQ(lead->id, library->currentPresetId());
+    EXPECT_EQ(lead->id, library->model().currentPresetId());
     EXPECT_EQ(1, editor.requests);
     // Saved in sorted order, with the bank letter for letter as typed.
     EXPECT_EQ((std::vector<std::string>{"Drum/Crash", "Drum Kit/Ride", "drums/hat", "Drums/Kick",
@@ -358,7 +358,7 @@ TEST_F(PresetsMenuTest, AddDialogListsEveryBankOnceAndAddsTheCurrentSettings) {
 
 TEST_F(PresetsMenuTest, AddWithEmptyBankGoesToTopLevelAndPickedBankIsUsed) {
     add("Kick", "Drums");
-    library->sortPresets();
+    library->model().sortPresets();
     Script script;
     script.onDialog("Add ru:Zevu preset", [](HWND dialog) {
         SetDlgItemTextA(dialog, IDC_NAME_FIELD, "Top");
@@ -375,7 +375,7 @@ TEST_F(PresetsMenuTest, AddWithEmptyBankGoesToTopLevelAndPickedBankIsUsed) {
     script.stop();
     EXPECT_TRUE(script.finished());
     EXPECT_EQ((std::vector<std::string>{"Drums/Kick", "Drums/Snare", "Top"}), order());
-    EXPECT_EQ(byName("Snare")->id, library->currentPresetId());
+    EXPECT_EQ(byName("Snare")->id, library->model().currentPresetId());
 }
 
 TEST_F(PresetsMenuTest, EmptyNameIsRefusedAndCancelStillRewritesTheSortedFile) {
@@ -407,7 +407,7 @@ TEST_F(PresetsMenuTest, EmptyNameIsRefusedAndCancelStillRewritesTheSortedFile) {
     EXPECT_EQ("ru:Zevu Preset Manager", boxes.messages[0].caption);
     EXPECT_TRUE(openAfterMessage);
     EXPECT_EQ(0, editor.requests);
-    EXPECT_EQ(-1, library->currentPresetId());
+    EXPECT_EQ(-1, library->model().currentPresetId());
     EXPECT_EQ((std::vector<std::string>{"x/Z", "b"}), order());
     EXPECT_EQ("Z", stored("Preset1", "Name"));
     EXPECT_EQ("b", stored("Preset2", "Name"));

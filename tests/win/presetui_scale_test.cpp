@@ -131,10 +131,10 @@ TEST_F(PresetDialogScale, ManagerAndNameDialogsStayLegibleAndUncut) {
     EXPECT_TRUE(dpiAware);
     const char* expected = std::getenv("GATE_EXPECT_DPI");
     EXPECT_EQ(expected ? std::atoi(expected) : 96, screenDpi());
-    library->presets().clear();
+    library->model().presets().clear();
     add("Kick", "Drums");
     add("Vocal", "");
-    library->sortPresets();
+    library->model().sortPresets();
     const std::string title = std::string(kPresetDisplayName) + " Preset Manager";
     Script script;
     script.onDialog(title, [&](HWND dialog) {

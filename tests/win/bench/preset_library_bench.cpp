@@ -86,9 +86,9 @@ void fill(PresetLibrary& library, int count) {
         snprintf(data, sizeof data, "%d,301,-350,5,40,150,-401,0,1,120,80,0,0,20", i % 1000);
         record->data = allocatePresetText(strlen(data));
         if (record->data) memcpy(record->data, data, strlen(data) + 1);
-        if (!library.appendWithNewId(record)) destroyPresetRecord(record);
+        if (!library.model().appendWithNewId(record)) destroyPresetRecord(record);
     }
-    library.sortPresets();
+    library.model().sortPresets();
 }
 
 // The registry value the plug-in's folder lookup reads first.
@@ -172,10 +172,10 @@ int main(int argc, char** argv) {
         DeleteFileA(libraryFile.c_str());
         {
             PresetLibrary library(GetModuleHandleA(nullptr), nullptr, kPresetDisplayName);
-            library.PresetModel::loadLibrary(library.files(), kPresetIdentity, libraryFile.c_str());
+            library.model().loadLibrary(library.files(), kPresetIdentity, libraryFile.c_str());
             fill(library, size);
-            row.saveNew = timeOnce([&] { library.saveLibrary(kPresetIdentity, libraryFile.c_str()); });
-            row.saveAgain = timeOnce([&] { library.saveLibrary(kPresetIdentity, libraryFile.c_str()); });
+            row.saveNew = timeOnce([&] { library.saveAndReport(kPresetIdentity, libraryFile.c_str()); });
+            row.saveAgain = timeOnce([&] { library.saveAndReport(kPresetIdentity, libraryFile.c_str()); });
         }
         WIN32_FILE_ATTRIBUTE_DATA attributes = {};
         if (GetFileAttributesExA(libraryFile.c_str(), GetFileExInfoStandard, &attributes))
@@ -205,8 +205,8 @@ int main(int argc, char** argv) {
         {
             PresetLibrary library(GetModuleHandleA(nullptr), nullptr, kPresetDisplayName);
             row.load = timeOnce(
-                [&] { library.PresetModel::loadLibrary(library.files(), kPresetIdentity, libraryFile.c_str()); });
-            row.loaded = library.presets().count();
+                [&] { library.model().loadLibrary(library.files(), kPresetIdentity, libraryFile.c_str()); });
+            row.loaded = library.model().presets().count();
             HMENU popup = nullptr;
             row.menu = timeOnce([&] {
                 popup = CreatePopupMenu();

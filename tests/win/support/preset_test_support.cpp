@@ -94,11 +94,11 @@ std::string profileValue(const std::string& path, const char* section, const cha
 
 PresetMessageRecorder::PresetMessageRecorder() {
     activeRecorder = this;
-    setPresetMessageBoxHook(recordMessage);
+    setMessageBoxHook(recordMessage);
 }
 
 PresetMessageRecorder::~PresetMessageRecorder() {
-    setPresetMessageBoxHook(nullptr);
+    setMessageBoxHook(nullptr);
     activeRecorder = nullptr;
 }
 
