@@ -251,14 +251,17 @@ struct OutputPass {
 inline Pair loadFour(const float* p) { return (Pair)_mm_loadu_ps(p); }
 inline void storeFour(float* p, Pair v) { _mm_storeu_ps(p, (__m128)v); }
 
-template <int kMode, bool kAdd>
-__attribute__((noinline)) void outputStretch(OutputPass& o, const float* inL, const float* inR, float* outL,
-                                             float* outR, int32_t n, const float* gains, const float* punches) {
+// The lookahead delay over n frames: each frame's guarded input goes into
+// the ring and its delayed pair comes out, four frames at a time where the
+// ring runs on without wrapping (four(at, dl, dr)), else one frame at a time
+// (one(at, dl, dr)); `at` counts from the first of the n frames. With a delay
+// of four or more a group reads before it writes; below four its reads may
+// need its own writes, so it writes first.
+template <typename Four, typename One>
+__attribute__((always_inline)) inline void delayFrames(OutputPass& o, const float* inL, const float* inR, int32_t n,
+                                                       Four four, One one) {
     const Pair guard = splat(kDenormalGuard);
     const Pair largest = splat(FLT_MAX);
-    const Pair one = splat(1.0f);
-    // The delay's length: a read at most this far behind the write; with
-    // fewer than four samples a group's reads may need its own writes.
     const uint32_t lag = (o.write - o.read) & (uint32_t)kDelayMask;
     int32_t j = 0;
     while (j < n) {
@@ -289,10 +292,34 @@ __attribute__((noinline)) void outputStretch(OutputPass& o, const float* inL, co
                 dl = loadFour(rl + t);
                 dr = loadFour(rr + t);
             }
-            const Pair g = loadFour(gains + j + t);
+            four(j + t, dl, dr);
+        }
+        for (; t < (int32_t)run; ++t) {
+            float xl = inL[j + t] + kDenormalGuard;
+            float xr = inR[j + t] + kDenormalGuard;
+            xl = std::fabs(xl) <= FLT_MAX ? xl : 0.0f;
+            xr = std::fabs(xr) <= FLT_MAX ? xr : 0.0f;
+            wl[t] = xl;
+            wr[t] = xr;
+            one(j + t, rl[t], rr[t]);
+        }
+        o.write += run;
+        o.read += run;
+        j += (int32_t)run;
+    }
+}
+
+template <int kMode, bool kAdd>
+__attribute__((noinline)) void outputStretch(OutputPass& o, const float* inL, const float* inR, float* outL,
+                                             float* outR, int32_t n, const float* gains, const float* punches) {
+    const Pair one = splat(1.0f);
+    delayFrames(
+        o, inL, inR, n,
+        [&](int32_t at, Pair dl, Pair dr) __attribute__((always_inline)) {
+            const Pair g = loadFour(gains + at);
             Pair ol, orr;
             if (kMode == kModeWide) {
-                const Pair boost = one + loadFour(punches + j + t);
+                const Pair boost = one + loadFour(punches + at);
                 ol = dl * boost * g;
                 orr = dr * boost * g;
             } else {
@@ -303,24 +330,17 @@ __attribute__((noinline)) void outputStretch(OutputPass& o, const float* inL, co
             o.peakL = pairMax(pairAbs(ol), o.peakL);
             o.peakR = pairMax(pairAbs(orr), o.peakR);
             if (kAdd) {
-                ol += loadFour(outL + j + t);
-                orr += loadFour(outR + j + t);
+                ol += loadFour(outL + at);
+                orr += loadFour(outR + at);
             }
-            storeFour(outL + j + t, ol);
-            storeFour(outR + j + t, orr);
-        }
-        for (; t < (int32_t)run; ++t) {
-            float xl = inL[j + t] + kDenormalGuard;
-            float xr = inR[j + t] + kDenormalGuard;
-            xl = std::fabs(xl) <= FLT_MAX ? xl : 0.0f;
-            xr = std::fabs(xr) <= FLT_MAX ? xr : 0.0f;
-            wl[t] = xl;
-            wr[t] = xr;
-            const float dl = rl[t], dr = rr[t];
-            const float g = gains[j + t];
+            storeFour(outL + at, ol);
+            storeFour(outR + at, orr);
+        },
+        [&](int32_t at, float dl, float dr) __attribute__((always_inline)) {
+            const float g = gains[at];
             float ol, orr;
             if (kMode == kModeWide) {
-                const float boost = 1.0f + punches[j + t];
+                const float boost = 1.0f + punches[at];
                 ol = dl * boost * g;
                 orr = dr * boost * g;
             } else {
@@ -332,17 +352,13 @@ __attribute__((noinline)) void outputStretch(OutputPass& o, const float* inL, co
             if (al > o.tailPeakL) o.tailPeakL = al;
             if (ar > o.tailPeakR) o.tailPeakR = ar;
             if (kAdd) {
-                outL[j + t] += ol;
-                outR[j + t] += orr;
+                outL[at] += ol;
+                outR[at] += orr;
             } else {
-                outL[j + t] = ol;
-                outR[j + t] = orr;
+                outL[at] = ol;
+                outR[at] = orr;
             }
-        }
-        o.write += run;
-        o.read += run;
-        j += (int32_t)run;
-    }
+        });
 }
 
 // Tuned mode in stretches: first the lookahead delay of the whole stretch,
@@ -351,55 +367,16 @@ __attribute__((noinline)) void outputStretch(OutputPass& o, const float* inL, co
 // and keeps its outputs in band; tunedOutputStretch forms the output.
 __attribute__((noinline)) void delayStretch(OutputPass& o, const float* inL, const float* inR, int32_t n,
                                             float* delayed) {
-    const Pair guard = splat(kDenormalGuard);
-    const Pair largest = splat(FLT_MAX);
-    const uint32_t lag = (o.write - o.read) & (uint32_t)kDelayMask;
-    int32_t j = 0;
-    while (j < n) {
-        const uint32_t w = o.write & (uint32_t)kDelayMask;
-        const uint32_t r = o.read & (uint32_t)kDelayMask;
-        uint32_t run = (uint32_t)(n - j);
-        if (run > (uint32_t)kDelaySize - w) run = (uint32_t)kDelaySize - w;
-        if (run > (uint32_t)kDelaySize - r) run = (uint32_t)kDelaySize - r;
-        float* wl = o.delayL + w;
-        float* wr = o.delayR + w;
-        const float* rl = o.delayL + r;
-        const float* rr = o.delayR + r;
-        int32_t t = 0;
-        for (; t + 4 <= (int32_t)run; t += 4) {
-            Pair xl = loadFour(inL + j + t) + guard;
-            Pair xr = loadFour(inR + j + t) + guard;
-            xl = pairAbs(xl) <= largest ? xl : splat(0.0f);
-            xr = pairAbs(xr) <= largest ? xr : splat(0.0f);
-            Pair dl, dr;
-            if (lag >= 4) {
-                dl = loadFour(rl + t);
-                dr = loadFour(rr + t);
-                storeFour(wl + t, xl);
-                storeFour(wr + t, xr);
-            } else {
-                storeFour(wl + t, xl);
-                storeFour(wr + t, xr);
-                dl = loadFour(rl + t);
-                dr = loadFour(rr + t);
-            }
-            storeFour(delayed + 2 * (j + t), (Pair)_mm_unpacklo_ps((__m128)dl, (__m128)dr));
-            storeFour(delayed + 2 * (j + t) + 4, (Pair)_mm_unpackhi_ps((__m128)dl, (__m128)dr));
-        }
-        for (; t < (int32_t)run; ++t) {
-            float xl = inL[j + t] + kDenormalGuard;
-            float xr = inR[j + t] + kDenormalGuard;
-            xl = std::fabs(xl) <= FLT_MAX ? xl : 0.0f;
-            xr = std::fabs(xr) <= FLT_MAX ? xr : 0.0f;
-            wl[t] = xl;
-            wr[t] = xr;
-            delayed[2 * (j + t)] = rl[t];
-            delayed[2 * (j + t) + 1] = rr[t];
-        }
-        o.write += run;
-        o.read += run;
-        j += (int32_t)run;
-    }
+    delayFrames(
+        o, inL, inR, n,
+        [&](int32_t at, Pair dl, Pair dr) __attribute__((always_inline)) {
+            storeFour(delayed + 2 * at, (Pair)_mm_unpacklo_ps((__m128)dl, (__m128)dr));
+            storeFour(delayed + 2 * at + 4, (Pair)_mm_unpackhi_ps((__m128)dl, (__m128)dr));
+        },
+        [&](int32_t at, float dl, float dr) __attribute__((always_inline)) {
+            delayed[2 * at] = dl;
+            delayed[2 * at + 1] = dr;
+        });
 }
 
 template <bool kAdd>
