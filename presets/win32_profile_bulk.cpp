@@ -145,21 +145,6 @@ void forgetCachedFile(Win32ProfileFile& files, const char* path) {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, path);
 }
 
-// GetPrivateProfileSectionNamesA, as Win32ProfileFile::sectionNames reads it.
-std::vector<std::string> realSectionNames(const char* path) {
-    std::vector<std::string> names;
-    std::vector<char> buffer(4096);
-    for (;;) {
-        const DWORD got = GetPrivateProfileSectionNamesA(buffer.data(), (DWORD)buffer.size(), path);
-        if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) {
-            for (const char* p = buffer.data(); p < buffer.data() + got && *p; p += strlen(p) + 1)
-                names.emplace_back(p);
-            return names;
-        }
-        buffer.resize(buffer.size() * 4);
-    }
-}
-
 }  // namespace
 
 struct Win32ProfileFile::Parsed {
@@ -250,7 +235,8 @@ struct Win32ProfileFile::Parsed {
         path = file;
         if (!readWholeFile(file, bytes) || !parse()) return false;
         files.countProfileCall();
-        names = realSectionNames(file);
+        int calls = 0;
+        names = Win32ProfileFile::platformSectionNames(file, calls);
         if (names.size() != sections.size()) return false;
         for (size_t i = 0; i < names.size(); ++i)
             if (names[i] != sectionName(i)) return false;

@@ -57,10 +57,17 @@ std::vector<std::string> Win32ProfileFile::sectionNames(const char* path) {
         const std::vector<std::string>* known = bulkSectionNames(*bulk_, path);
         if (known) return *known;
     }
+    int calls = 0;
+    std::vector<std::string> names = platformSectionNames(path, calls);
+    while (calls-- > 0) countProfileCall();
+    return names;
+}
+
+std::vector<std::string> Win32ProfileFile::platformSectionNames(const char* path, int& calls) {
     std::vector<std::string> names;
     std::vector<char> buffer(4096);
     for (;;) {
-        countProfileCall();
+        ++calls;
         const DWORD got = GetPrivateProfileSectionNamesA(buffer.data(), (DWORD)buffer.size(), path);
         // A list that did not fit comes back as size - 2.
         if (got + 2 < buffer.size() || buffer.size() >= (1u << 24)) {

@@ -18,6 +18,9 @@ public:
                      const char* value) override;
     bool deleteSection(const char* path, const char* section) override;
     std::vector<std::string> sectionNames(const char* path) override;
+    // GetPrivateProfileSectionNamesA with a buffer that grows until the list
+    // fits; `calls` counts the platform calls it took.
+    static std::vector<std::string> platformSectionNames(const char* path, int& calls);
     std::vector<std::string> keyNames(const char* path, const char* section) override;
     bool fileExists(const char* path) override;
     bool fileWritable(const char* path) override;
